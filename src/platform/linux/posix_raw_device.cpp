@@ -29,6 +29,7 @@ class PosixRawDevice final : public storage::RawDevice {
         if (errno == EINTR) continue;
         // A position past the end of a block device can fail with EINVAL; that is the end.
         if (errno == EINVAL && done > 0) break;
+        error_ = std::error_code(errno, std::generic_category());
         return std::nullopt;
       }
       if (n == 0) break;
@@ -49,8 +50,11 @@ class PosixRawDevice final : public storage::RawDevice {
     return std::nullopt;
   }
 
+  std::error_code lastError() const override { return error_; }
+
  private:
   int fd_;
+  std::error_code error_;
 };
 
 }  // namespace
@@ -61,12 +65,17 @@ std::unique_ptr<storage::RawDevice> PosixDeviceOpener::open(std::string_view pat
   do {
     fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    error_ = std::error_code(errno, std::generic_category());
+    return nullptr;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    error_ = std::make_error_code(std::errc::is_a_directory);
     ::close(fd);
     return nullptr;
   }
+  error_.clear();
   return std::make_unique<PosixRawDevice>(fd);
 }
 

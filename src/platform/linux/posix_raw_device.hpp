@@ -11,6 +11,10 @@ namespace quendrix::platform {
 class PosixDeviceOpener final : public storage::RawDeviceOpener {
  public:
   std::unique_ptr<storage::RawDevice> open(std::string_view path) override;
+  std::error_code lastError() const override { return error_; }
+
+ private:
+  std::error_code error_;
 };
 
 }  // namespace quendrix::platform

@@ -131,6 +131,13 @@ std::vector<ListingCase> listingCases() {
                    },
                    0,
                    {{"NTFS", 2111, 3111}, {"FAT32", 10303, 10803}}});
+  // A partition whose table end lies beyond the disk's is listed as the table gives it.
+  cases.push_back(
+      {"EndBeyondTheDiskListedAsTheTableSays",
+       "",
+       [](auto& img) { img.entry(0, 0, 0x06, 2048, 1000000).bytes(2048 * 512 + 54, "FAT16"); },
+       0,
+       {{"FAT16", 2048, 1002048}}});
   cases.push_back({"AtMost26Partitions", "",
                    [](auto& img) {
                      img.entry(0, 0, 0x05, 2048, 100000);

@@ -50,6 +50,23 @@ void FatListing::readChildren(ItemId item, std::stop_token stop) {
                 });
 }
 
+FileListRow FatListing::folderRow(ItemId folder) const {
+  const auto& tree = model_.tree();
+  FileListRow row;
+  row.name = tree.text(folder);
+  row.type = std::string(kFolderType);
+  row.treeItem = folder;
+  const FolderNode* node = tree.node(folder);
+  if (node == nullptr) return row;
+  row.date = node->self == kMiscellaneousSelf ? miscellaneousListDate(clock_)
+                                              : fatDateText(static_cast<std::uint16_t>(node->date));
+  row.time = fatTimeText(static_cast<std::uint16_t>(node->time));
+  row.selfCluster = node->self;
+  row.parentCluster = node->parent;
+  row.deleted = node->deleted;
+  return row;
+}
+
 std::vector<FileListRow> FatListing::populate(ItemId item, std::stop_token stop) {
   std::vector<FileListRow> rows;
   auto& tree = model_.tree();
@@ -64,18 +81,7 @@ std::vector<FileListRow> FatListing::populate(ItemId item, std::stop_token stop)
     if (childNode == nullptr) continue;
     const std::string& name = tree.text(child);
     if (!listed.emplace(name, childNode->self, childNode->parent).second) continue;
-    FileListRow row;
-    row.name = name;
-    row.type = std::string(kFolderType);
-    row.size = 0;
-    row.date = childNode->self == kMiscellaneousSelf
-                   ? miscellaneousListDate(clock_)
-                   : fatDateText(static_cast<std::uint16_t>(childNode->date));
-    row.time = fatTimeText(static_cast<std::uint16_t>(childNode->time));
-    row.selfCluster = childNode->self;
-    row.parentCluster = childNode->parent;
-    row.treeItem = child;
-    row.deleted = childNode->deleted;
+    FileListRow row = folderRow(child);
     rows.push_back(std::move(row));
   }
 

@@ -52,7 +52,10 @@ std::u16string longNameBefore(std::span<const std::byte> entries, std::size_t in
       if (unit == 0) return units;
       units += static_cast<char16_t>(unit);
     }
-    if (part->lastPart() || units.size() > kMaxLongNameUnits) break;
+    // A deleted name's entries all begin with the deleted mark, which hides the last-part flag:
+    // they are gathered up to the entry before them, the terminator or the length limit.
+    const bool deleted = part->order == FatDirectoryEntry::kDeletedMark;
+    if ((!deleted && part->lastPart()) || units.size() > kMaxLongNameUnits) break;
   }
   return units;
 }

@@ -39,7 +39,10 @@ inline constexpr std::size_t kMaxLongNameUnits = 255;
 // end of directory; "." and ".."; long-name entries; attributes above 0x20 (signed); folders
 // when skipped; the list- or folder-mode test; the 8.3 name; the deleted mark; characters no
 // name may hold; the long name, gathered backwards, ending after the entry marked last, at
-// the first entry that is not a long-name entry, at a 0 unit or past 255 units.
+// the first entry that is not a long-name entry, at a 0 unit or past 255 units. The entries
+// of a deleted long name all begin with 0xE5, whose 0x40 bit is not the last-part flag: they
+// are gathered to the first entry that is not a long-name entry (or the terminator), so the
+// whole name shows rather than its first 13 characters.
 ParsedEntry parseEntry(std::span<const std::byte> entries, std::size_t index,
                        const EntryParseOptions& options);
 

@@ -33,6 +33,17 @@ void readRootDirectory(storage::Volume& volume, const VolumeParams& params, Root
                 });
 }
 
+// The root entry of a directory cluster. A folder renamed in place leaves its old entry,
+// deleted, beside the new one with the same first cluster: the live entry names the folder.
+// Every entry of the cluster is taken, as the folder is placed once.
+std::optional<RootDirRow> takeRootEntry(RootDirTable& table, std::uint32_t self) {
+  std::optional<RootDirRow> chosen;
+  while (auto row = table.takeBySelf(self)) {
+    if (!chosen || (chosen->deleted && !row->deleted)) chosen = std::move(row);
+  }
+  return chosen;
+}
+
 }  // namespace
 
 LostDirectoryResult searchLostDirectories(storage::RawDeviceOpener& opener,
@@ -83,7 +94,7 @@ LostDirectoryResult searchLostDirectories(storage::RawDeviceOpener& opener,
       const auto dot = storage::FatDirectoryEntry::decode(bytes);
       std::string name = "DIR" + std::to_string(number);
       bool deleted = false;
-      if (auto row = model.rootDir().takeBySelf(self)) {
+      if (auto row = takeRootEntry(model.rootDir(), self)) {
         name = row->name;
         deleted = row->deleted;
       }

@@ -77,8 +77,9 @@ int runBasic(CliContext& ctx, const Options& o) {
   if (!request) return ctx.exitCode;
   if (request->fileSystemType != "FAT16" && request->fileSystemType != "FAT32") {
     return fail(ctx, kExitFailure,
-                request->fileSystemType + " volumes are not supported by basic yet (FAT16 and "
-                                          "FAT32 are)");
+                request->fileSystemType +
+                    " volumes are not supported by basic yet (FAT16 and "
+                    "FAT32 are)");
   }
 
   fsrecovery::RecoveredItemModel model;
@@ -122,7 +123,8 @@ int runBasic(CliContext& ctx, const Options& o) {
     std::vector<PathRow> folders;
     std::vector<PathRow> files;
     for (auto item : items) {
-      if (tree.node(item) != nullptr) folders.push_back({folderPath(tree, item), listing.folderRow(item)});
+      if (tree.node(item) != nullptr)
+        folders.push_back({folderPath(tree, item), listing.folderRow(item)});
     }
     for (auto item : items) {
       if (!o.all && (!listed || *listed != item)) continue;
@@ -160,8 +162,9 @@ int runBasic(CliContext& ctx, const Options& o) {
 
 void addBasicCommand(CLI::App& app, CliContext& ctx) {
   auto* cmd = app.add_subcommand(
-      "basic", "Basic Search: rebuild the folder tree of a FAT16 or FAT32 volume, lost and "
-               "deleted folders included");
+      "basic",
+      "Basic Search: rebuild the folder tree of a FAT16 or FAT32 volume, lost and "
+      "deleted folders included");
   auto o = std::make_shared<Options>();
   cmd->add_option("SOURCE", o->source, "Volume or disk: image file, block device or disk:N")
       ->required();

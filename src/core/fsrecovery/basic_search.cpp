@@ -16,14 +16,14 @@ BasicSearchOutcome BasicSearch::run(const BasicSearchRequest& request, ProgressS
                                     std::stop_token stop) {
   using Result = BasicSearchOutcome::Result;
   BasicSearchOutcome outcome;
-  outcome.params = chosenVolumeParams(request.devicePath, request.firstSector,
-                                      request.sectorCount, request.fileSystemType);
+  outcome.params = chosenVolumeParams(request.devicePath, request.firstSector, request.sectorCount,
+                                      request.fileSystemType);
   if (request.fileSystemType != "FAT16" && request.fileSystemType != "FAT32") {
     outcome.result = Result::Unsupported;
-    outcome.message = "Basic Search reads FAT16 and FAT32 volumes; " +
-                      (request.fileSystemType.empty() ? std::string("this volume")
-                                                      : request.fileSystemType) +
-                      " is not supported yet.";
+    outcome.message =
+        "Basic Search reads FAT16 and FAT32 volumes; " +
+        (request.fileSystemType.empty() ? std::string("this volume") : request.fileSystemType) +
+        " is not supported yet.";
     return outcome;
   }
 

@@ -41,9 +41,9 @@ struct BasicSearchOutcome {
     Faulted,      // a step failed unexpectedly and was reported
   };
   Result result = Result::Completed;
-  std::string message;          // the text shown for Failed
-  VolumeParams params;          // the working copy the scan used
-  bool calculated = false;      // the boot sector was unusable; the parameters were calculated
+  std::string message;      // the text shown for Failed
+  VolumeParams params;      // the working copy the scan used
+  bool calculated = false;  // the boot sector was unusable; the parameters were calculated
   std::uint64_t directoriesFound = 0;
   std::uint64_t unreadableSectors = 0;
 };
@@ -54,9 +54,8 @@ struct BasicSearchOutcome {
 // between sectors, entries and blocks, and a stopped scan still arranges what it found.
 class BasicSearch {
  public:
-  BasicSearch(storage::RawDeviceOpener& opener, RecoveredItemModel& model,
-              DirNameCounter& dirNames, const LocalClock& clock,
-              diagnostics::ErrorReporter& reporter);
+  BasicSearch(storage::RawDeviceOpener& opener, RecoveredItemModel& model, DirNameCounter& dirNames,
+              const LocalClock& clock, diagnostics::ErrorReporter& reporter);
 
   BasicSearchOutcome run(const BasicSearchRequest& request, ProgressSink& progress,
                          std::stop_token stop);

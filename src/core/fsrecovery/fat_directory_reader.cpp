@@ -53,7 +53,8 @@ DirectoryEnd readDirectory(storage::Volume& volume, const std::vector<SectorRun>
       if (!volume.readSectors(sector - volume.firstSector(), 1, current)) {
         return DirectoryEnd::ReadFailed;
       }
-      const auto entries = std::span<const std::byte>(window).subspan((kKeptSectors - kept) * kSector);
+      const auto entries =
+          std::span<const std::byte>(window).subspan((kKeptSectors - kept) * kSector);
       const std::size_t base = kept * kEntriesPerSector;
       for (unsigned e = 0; e < kEntriesPerSector; ++e) {
         if (stop.stop_requested()) return DirectoryEnd::Stopped;

@@ -5,7 +5,7 @@
 namespace quendrix::fsrecovery {
 
 std::optional<storage::SectorNumber> clusterFirstSector(const VolumeParams& params,
-                                                       std::uint64_t cluster) {
+                                                        std::uint64_t cluster) {
   constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
   if (params.spc != 0 && cluster > kMax / params.spc) return std::nullopt;
   const std::uint64_t offset = cluster * params.spc;

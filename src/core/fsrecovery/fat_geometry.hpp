@@ -14,11 +14,13 @@ namespace quendrix::fsrecovery {
 // Where a FAT volume's parts lie, from its VolumeParams. The parameters give absolute sector
 // numbers; the Volume the readers hold starts at the volume's first sector.
 
-inline bool isFat32(const VolumeParams& params) { return params.fileSystemType == "FAT32"; }
+inline bool isFat32(const VolumeParams& params) {
+  return params.fileSystemType == "FAT32";
+}
 
 // The first sector of cluster c (c >= 2); nullopt when the sum would overflow.
 std::optional<storage::SectorNumber> clusterFirstSector(const VolumeParams& params,
-                                                       std::uint64_t cluster);
+                                                        std::uint64_t cluster);
 
 // How many clusters the data area holds from cluster 2 to the volume's last sector; the
 // chain walk takes no more links than this.

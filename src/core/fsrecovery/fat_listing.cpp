@@ -32,22 +32,22 @@ void FatListing::readChildren(ItemId item, std::stop_token stop) {
   options.mode = EntryMode::Folder;
   options.volumeBytes = params_.sizeInBytes;
   const std::uint32_t self = node->self;
-  readDirectory(volume_, directoryOf(node, stop), options, stop,
-                [&](const ParsedEntry& entry, storage::SectorNumber, unsigned) {
-                  const std::uint32_t cluster = entry.entry.firstCluster(options.fat32);
-                  // A copy of the children list: renaming may not reorder it, but stay safe.
-                  const std::vector<ItemId> children = tree.children(item);
-                  for (ItemId child : children) {
-                    FolderNode* childNode = tree.node(child);
-                    if (childNode == nullptr || childNode->self != cluster ||
-                        childNode->parent != self) {
-                      continue;
-                    }
-                    if (tree.text(child) != entry.name) model_.renameFolder(child, entry.name);
-                    if (entry.deleted && !childNode->deleted) model_.setFolderDeleted(child, true);
-                  }
-                  return true;
-                });
+  readDirectory(
+      volume_, directoryOf(node, stop), options, stop,
+      [&](const ParsedEntry& entry, storage::SectorNumber, unsigned) {
+        const std::uint32_t cluster = entry.entry.firstCluster(options.fat32);
+        // A copy of the children list: renaming may not reorder it, but stay safe.
+        const std::vector<ItemId> children = tree.children(item);
+        for (ItemId child : children) {
+          FolderNode* childNode = tree.node(child);
+          if (childNode == nullptr || childNode->self != cluster || childNode->parent != self) {
+            continue;
+          }
+          if (tree.text(child) != entry.name) model_.renameFolder(child, entry.name);
+          if (entry.deleted && !childNode->deleted) model_.setFolderDeleted(child, true);
+        }
+        return true;
+      });
 }
 
 FileListRow FatListing::folderRow(ItemId folder) const {

@@ -3,8 +3,8 @@
 #include <array>
 #include <optional>
 
-#include "fsrecovery/fat_geometry.hpp"
 #include "fsrecovery/fat_directory_signature.hpp"
+#include "fsrecovery/fat_geometry.hpp"
 #include "storage/fat_boot_sector.hpp"
 #include "storage/sequential_scan.hpp"
 
@@ -46,7 +46,8 @@ bool fillFat(VolumeParams& params, std::uint32_t spc, std::uint32_t reserve, std
   params.rootSectors = rootSectors;
   params.firstFat = static_cast<std::uint32_t>(firstFat);
   params.secondFat = static_cast<std::uint32_t>(firstFat + spf);
-  params.rootStart = isFat32(params) ? rootCluster : static_cast<std::uint32_t>(firstFat + 2ull * spf);
+  params.rootStart =
+      isFat32(params) ? rootCluster : static_cast<std::uint32_t>(firstFat + 2ull * spf);
   params.cluster0Start = dataStart - 2ull * spc;
   return true;
 }
@@ -108,8 +109,7 @@ bool validateFatVolume(storage::Volume& volume, VolumeParams& params) {
 }
 
 bool calculateFatVolumeParams(storage::RawDeviceOpener& opener, storage::Volume& volume,
-                              VolumeParams& params, ProgressSink& progress,
-                              std::stop_token stop) {
+                              VolumeParams& params, ProgressSink& progress, std::stop_token stop) {
   const bool fat32 = isFat32(params);
   const std::uint64_t s = params.firstSector;
   const std::uint32_t reserve = findReserve(volume, fat32);

@@ -31,7 +31,6 @@ bool validateFatVolume(storage::Volume& volume, VolumeParams& params);
 // current sector. False when no pair agrees, the scan is stopped or the device cannot be
 // opened.
 bool calculateFatVolumeParams(storage::RawDeviceOpener& opener, storage::Volume& volume,
-                              VolumeParams& params, ProgressSink& progress,
-                              std::stop_token stop);
+                              VolumeParams& params, ProgressSink& progress, std::stop_token stop);
 
 }  // namespace quendrix::fsrecovery

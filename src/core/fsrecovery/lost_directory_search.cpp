@@ -46,9 +46,8 @@ std::optional<RootDirRow> takeRootEntry(RootDirTable& table, std::uint32_t self)
 
 }  // namespace
 
-LostDirectoryResult searchLostDirectories(storage::RawDeviceOpener& opener,
-                                          storage::Volume& volume, const VolumeParams& params,
-                                          RecoveredItemModel& model,
+LostDirectoryResult searchLostDirectories(storage::RawDeviceOpener& opener, storage::Volume& volume,
+                                          const VolumeParams& params, RecoveredItemModel& model,
                                           const LocalDateTime& scanStart, ProgressSink& progress,
                                           std::stop_token stop) {
   LostDirectoryResult result;

@@ -26,9 +26,8 @@ struct LostDirectoryResult {
 // after its root-directory entry (the row is taken); with parent 0 it is added under "Root"
 // at once, otherwise it becomes a pending row. The stop token ends the scan between blocks;
 // what was found stays. Arranging is the caller's next step.
-LostDirectoryResult searchLostDirectories(storage::RawDeviceOpener& opener,
-                                          storage::Volume& volume, const VolumeParams& params,
-                                          RecoveredItemModel& model,
+LostDirectoryResult searchLostDirectories(storage::RawDeviceOpener& opener, storage::Volume& volume,
+                                          const VolumeParams& params, RecoveredItemModel& model,
                                           const LocalDateTime& scanStart, ProgressSink& progress,
                                           std::stop_token stop);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +12,15 @@
 
 namespace quendrix::fsrecovery {
 namespace {
+
+// A test name made of the case's description: its letters and digits.
+std::string caseName(const char* what) {
+  std::string name;
+  for (const char* p = what; *p != 0; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+  }
+  return name;
+}
 
 // A FAT starting at sector 1 of an in-memory volume; the data area follows it.
 struct FatFixture {
@@ -86,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                   10,
                   {10, 11, 12, 13, 14, 15}},
         ChainCase{"start below 2", false, {{0, 3}}, 0, {}},
-        ChainCase{"FAT sector past SPF", false, {}, 16 * 256, {16 * 256}}));
+        ChainCase{"FAT sector past SPF", false, {}, 16 * 256, {16 * 256}}),
+    [](const auto& info) { return caseName(info.param.what); });
 
 TEST(ChainWalkBounds, NoMoreLinksThanTheVolumeHasClusters) {
   FatFixture fat;

@@ -2,12 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace quendrix::fsrecovery {
 namespace {
+
+// A test name made of the case's description: its letters and digits.
+std::string caseName(const char* what) {
+  std::string name;
+  for (const char* p = what; *p != 0; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+  }
+  return name;
+}
 
 // Directory entries built byte by byte, as a directory holds them.
 class Entries {
@@ -127,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "A\x01"
                  "B     TXT",
                  0x20, EntryMode::List, false, 1, ""},
-        StepCase{"byte above 127", "CAF\x82    TXT", 0x20, EntryMode::List, false, 1, ""}));
+        StepCase{"byte above 127", "CAF\x82    TXT", 0x20, EntryMode::List, false, 1, ""}),
+    [](const auto& info) { return caseName(info.param.what); });
 
 TEST(FatEntryParser, EndOfDirectoryAndDeletedFlag) {
   Entries end;

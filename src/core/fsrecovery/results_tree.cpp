@@ -126,23 +126,25 @@ void ResultsTree::clear() {
 void ResultsTree::setState(ItemId id, CheckState state) {
   Item& item = at(id);
   if (item.check == state) return;
+  if (item.parent != kNoItem) {
+    Item& parent = at(item.parent);
+    if (item.check == CheckState::Checked) --parent.checkedChildren;
+    if (item.check == CheckState::Partial) --parent.partialChildren;
+    if (state == CheckState::Checked) ++parent.checkedChildren;
+    if (state == CheckState::Partial) ++parent.partialChildren;
+  }
   item.check = state;
   notify([&](ResultsTreeListener& l) { l.checkStateChanged(id); });
 }
 
 void ResultsTree::updateAncestors(ItemId id) {
   for (ItemId p = at(id).parent; p != kNoItem; p = at(p).parent) {
-    bool anyChecked = false;
-    bool anyOther = false;
-    for (ItemId c : at(p).children) {
-      const CheckState s = at(c).check;
-      anyChecked |= s != CheckState::Unchecked;
-      anyOther |= s != CheckState::Checked;
-    }
-    const CheckState state = !anyChecked ? CheckState::Unchecked
-                             : !anyOther ? CheckState::Checked
-                                         : CheckState::Partial;
-    if (at(p).check == state) return;
+    const Item& item = at(p);
+    const CheckState state = item.checkedChildren == item.children.size() ? CheckState::Checked
+                             : item.checkedChildren + item.partialChildren == 0
+                                 ? CheckState::Unchecked
+                                 : CheckState::Partial;
+    if (item.check == state) return;
     setState(p, state);
   }
 }

@@ -96,6 +96,10 @@ class ResultsTree {
     std::size_t row = 0;
     FolderNode* node = nullptr;
     std::vector<ItemId> children;
+    // How many children are checked and partly checked, so that a parent's state follows
+    // without reading all its children.
+    std::uint64_t checkedChildren = 0;
+    std::uint64_t partialChildren = 0;
   };
 
   Item& at(ItemId item);

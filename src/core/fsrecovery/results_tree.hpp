@@ -46,7 +46,7 @@ class ResultsTree {
   ItemId insert(ItemId parent, std::string text, ItemKind kind, FolderNode* node = nullptr);
   void rename(ItemId item, std::string text);
   void expand(ItemId item);
-  // Orders the children by text, without regard to ASCII case, equal texts kept in order.
+  // Orders the children by text, without regard to case, equal texts kept in order.
   void sortChildren(ItemId parent);
   // Tells the listeners that the item's folder data changed.
   void notifyChanged(ItemId item);

@@ -177,6 +177,16 @@ class ReadAhead {
 }  // namespace
 
 ScanSummary SequentialScan::run(const ScanPlan& plan, std::stop_token stop,
+                                std::span<const ScanVisitor> visitors) {
+  return run(plan, std::move(stop), [visitors](const ScannedBlock& block) {
+    for (const auto& visit : visitors) {
+      if (!visit(block)) return false;
+    }
+    return true;
+  });
+}
+
+ScanSummary SequentialScan::run(const ScanPlan& plan, std::stop_token stop,
                                 const ScanVisitor& visitor) {
   ScanSummary summary;
   const std::uint64_t blocks = plan.blockCount();

@@ -138,7 +138,8 @@ PartitionListing listPartitions(RawDeviceOpener& opener, const DiskSource& disk,
   listing.faulted = !diagnostics::guardStep(reporter, id, [&] {
     auto volume = Volume::open(opener, disk.devicePath, 0, disk.totalSectors);
     if (!volume) {
-      listing.readError = std::make_error_code(std::errc::no_such_device);
+      const std::error_code why = opener.lastError();
+      listing.readError = why ? why : std::make_error_code(std::errc::no_such_device);
       return;
     }
     Lister(*volume, options, listing).run();

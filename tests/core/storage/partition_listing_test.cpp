@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "posix_raw_device.hpp"
+#include "support/memory_device.hpp"
 #include "support/patched_image.hpp"
 #include "support/test_paths.hpp"
 
@@ -236,6 +237,43 @@ TEST(PartitionListing, FaultIsReportedWithTheListingStep) {
   const auto listing = listPartitions(opener, {"x", 0, 100000, {}}, reporter);
   EXPECT_TRUE(listing.faulted);
   EXPECT_EQ(reporter.codes, std::vector<std::string>{"1H"});
+}
+
+// A listing that could read nothing fails with the reason; an empty source simply holds no
+// table, and one whose later reads fail keeps what its first sector listed.
+TEST(PartitionListing, ReadFailuresSayWhy) {
+  struct Case {
+    std::string name;
+    std::function<bool(std::uint64_t)> readHook;
+    bool openFails;
+    std::uint64_t size;
+    std::error_code expected;
+  };
+  const std::vector<Case> cases = {
+      {"EveryReadFails", [](std::uint64_t) { return false; }, false, 1 << 20,
+       std::make_error_code(std::errc::io_error)},
+      {"OpenFails", {}, true, 1 << 20, std::make_error_code(std::errc::no_such_device)},
+      {"EmptySource", {}, false, 0, {}},
+      {"LaterReadsFail", [](std::uint64_t at) { return at == 0; }, false, 1 << 20, {}},
+  };
+  for (const auto& c : cases) {
+    test::MemoryOpener opener;
+    std::string mbr(512, '\0');
+    mbr[446 + 4] = 0x06;
+    mbr[446 + 8] = 1;
+    mbr[446 + 12] = 100;
+    mbr[510] = '\x55';
+    mbr[511] = '\xAA';
+    opener.set(c.size == 0 ? std::string() : mbr);
+    opener.size = c.size;
+    opener.hook = c.readHook;
+    if (c.openFails) opener.openHook = [] { return false; };
+    CollectingReporter reporter;
+    const auto listing = listPartitions(opener, {"disk", 0, c.size / 512, {}}, reporter);
+    EXPECT_FALSE(listing.faulted) << c.name;
+    EXPECT_EQ(listing.readError, c.expected) << c.name;
+    EXPECT_EQ(listing.table.count(), 0u) << c.name;
+  }
 }
 
 // The public image with six FAT16 partitions, the sixth behind the third entry of an

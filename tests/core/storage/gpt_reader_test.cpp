@@ -8,6 +8,7 @@
 #include "storage/crc32.hpp"
 #include "storage/partition_listing.hpp"
 #include "support/patched_image.hpp"
+#include "support/require_fixture.hpp"
 #include "support/test_paths.hpp"
 
 namespace quendrix::storage {
@@ -229,7 +230,7 @@ class GptReading : public ::testing::TestWithParam<GptCase> {};
 
 TEST_P(GptReading, HeaderDecidesWhereListingRulesDecideWhat) {
   const auto& c = GetParam();
-  if (!std::filesystem::exists(gptFixture())) GTEST_SKIP() << "fixture missing";
+  QUENDRIX_REQUIRE_FIXTURE(gptFixture());
   GptBytes bytes(gptFixture());
   if (c.edit) c.edit(bytes);
   test::PatchedImage image(gptFixture());

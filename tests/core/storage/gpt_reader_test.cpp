@@ -147,6 +147,13 @@ std::vector<GptCase> gptCases() {
        [](GptBytes& g) { g.set(g.entry(kPrimaryHeader, 1) + 32, 12345, 8); },
        true,
        {kFat16, kNtfs}},
+      // Header and array at the start wiped: the protective entry still leads to the GPT,
+      // and the backup lists what the primary held.
+      {"PrimaryWipedReadFromBackup",
+       [](GptBytes& g) {
+         for (std::uint64_t at = 512; at < 34 * 512; at += 8) g.set(at, 0, 8);
+       },
+       true, {kFat16, kNtfs}},
       {"PrimarySignatureGoneReadFromBackup",
        [](GptBytes& g) { g.set(kPrimaryHeader, 0, 8); },
        true,

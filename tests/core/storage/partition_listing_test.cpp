@@ -10,6 +10,7 @@
 #include "posix_raw_device.hpp"
 #include "support/memory_device.hpp"
 #include "support/patched_image.hpp"
+#include "support/require_fixture.hpp"
 #include "support/test_paths.hpp"
 
 namespace quendrix::storage {
@@ -239,6 +240,31 @@ TEST(PartitionListing, FaultIsReportedWithTheListingStep) {
   EXPECT_EQ(reporter.codes, std::vector<std::string>{"1H"});
 }
 
+// The whole listing, boot records, boot sectors and GPT, reads through one opened device.
+TEST(PartitionListing, OpensTheDiskOnce) {
+  class CountingOpener final : public RawDeviceOpener {
+   public:
+    explicit CountingOpener(RawDeviceOpener& inner) : inner_(inner) {}
+    std::unique_ptr<RawDevice> open(std::string_view path) override {
+      ++opens;
+      return inner_.open(path);
+    }
+    int opens = 0;
+
+   private:
+    RawDeviceOpener& inner_;
+  };
+  for (const char* name : {"mbr.img", "gpt.img"}) {
+    QUENDRIX_REQUIRE_FIXTURE(fixture(name));
+    test::PatchedImage image(fixture(name));
+    CountingOpener opener(image);
+    CollectingReporter reporter;
+    const auto listing = listPartitions(opener, {"d", 0, image.size() / 512, {}}, reporter);
+    EXPECT_GE(listing.table.count(), 2u) << name;
+    EXPECT_EQ(opener.opens, 1) << name;
+  }
+}
+
 // A listing that could read nothing fails with the reason; an empty source simply holds no
 // table, and one whose later reads fail keeps what its first sector listed.
 TEST(PartitionListing, ReadFailuresSayWhy) {
@@ -273,6 +299,7 @@ TEST(PartitionListing, ReadFailuresSayWhy) {
     EXPECT_FALSE(listing.faulted) << c.name;
     EXPECT_EQ(listing.readError, c.expected) << c.name;
     EXPECT_EQ(listing.table.count(), 0u) << c.name;
+    EXPECT_EQ(opener.opens, 1) << c.name;  // one open for the whole listing
   }
 }
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "posix_raw_device.hpp"
 #include "support/failing_device.hpp"
+#include "support/memory_device.hpp"
 #include "support/patched_image.hpp"
 #include "support/test_paths.hpp"
 
@@ -130,10 +133,8 @@ TEST_P(LogicalDriveNtfs, BootSectorCounts) {
   ASSERT_EQ(outcome.added.size(), 1u);
   const auto& row = outcome.added[0];
   EXPECT_EQ(row.end, *c.expectedEnd);
-  EXPECT_EQ(row.typeValues,
-            (std::vector<std::string>{"8", c.expectedIndexSectors, "2",
-                                      std::to_string(static_cast<std::uint32_t>(c.sectorCount)),
-                                      "4", "1000"}));
+  EXPECT_EQ(row.typeValues, (std::vector<std::string>{"8", c.expectedIndexSectors, "2",
+                                                      std::to_string(c.sectorCount), "4", "1000"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,6 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NtfsCase{"ZeroCountPassedOver", 0, 0xF4, std::nullopt, ""},
                       NtfsCase{"CountWithinDrive", 2000, 0xF4, 2100, "8"},
                       NtfsCase{"CountBeyondDriveCutToDrive", 10000, 0xF4, 100 + 4096, "8"},
+                      // All 64 bits count: cut to 32 bits this would end at 105.
+                      NtfsCase{"CountPast32BitsCutToDrive", 0x1'0000'0005ull, 0xF4, 100 + 4096,
+                               "8"},
                       NtfsCase{"IndexRecordInClusters", 2000, 0x01, 2100, "8"},
                       NtfsCase{"IndexRecordOf1024Bytes", 2000, 0xF6, 2100, "2"}),
     [](const auto& info) { return info.param.name; });
@@ -176,6 +180,59 @@ TEST(LogicalDriveSearch, StopAndUnopenableDrive) {
       {image, search.progress, stop.get_token(), search.reporter}, {"vol", "H:", 4096}, list);
   EXPECT_TRUE(stopped.stopped);
 }
+
+// A hostile drive whose every sector is a FAT16 boot sector of one sector. Each is listed once
+// in sector order, unless it is the same sector again right after a known one (its backup).
+struct HostileCase {
+  std::string name;
+  bool sameBytes;  // every sector alike, or each with its own serial number
+  std::size_t expectedRows;
+  storage::SectorNumber secondStart;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class HostileDrive : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileDrive, EveryBootSectorOnceInOrder) {
+  const auto& c = GetParam();
+  constexpr std::uint32_t kSectors = 16384;  // 8 MiB
+  std::string bytes;
+  bytes.reserve(std::size_t{kSectors} * 512);
+  for (std::uint32_t s = 0; s < kSectors; ++s) {
+    std::string sector(512, '\0');
+    sector.replace(0x36, 5, "FAT16");
+    sector[0x13] = 1;  // one sector
+    if (!c.sameBytes) std::memcpy(&sector[0x27], &s, sizeof s);
+    sector[510] = '\x55';
+    sector[511] = '\xAA';
+    bytes += sector;
+  }
+  test::MemoryOpener opener;
+  opener.set(std::move(bytes));
+  FoundPartitionList list;
+  Search search;
+  const auto outcome = search.run(opener, {"vol", "H:", kSectors}, list);
+  ASSERT_EQ(outcome.added.size(), c.expectedRows);
+  EXPECT_EQ(list.rows().size(), c.expectedRows);
+  EXPECT_EQ(list.countFor(driveKey("H:")), c.expectedRows);
+  for (std::size_t i = 0; i < outcome.added.size(); ++i) {
+    const auto& row = outcome.added[i];
+    ASSERT_EQ(row.name, "Recognised" + std::to_string(i + 1));
+    ASSERT_EQ(row.start, c.secondStart * (i + 1)) << row.name;
+    ASSERT_EQ(row.end, row.start + 1);
+  }
+  // Searching again finds nothing new.
+  EXPECT_TRUE(search.run(opener, {"vol", "H:", kSectors}, list).added.empty());
+  EXPECT_EQ(list.rows().size(), c.expectedRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileDrive,
+                         ::testing::Values(HostileCase{"AlikeEveryOtherIsABackup", true, 8191, 2},
+                                           HostileCase{"DistinctEveryOne", false, 16383, 1}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace quendrix::deepsearch

@@ -46,8 +46,8 @@ class Lister {
     // table; one whose read fails could give nothing, and says why.
     Sector first{};
     if (!disk_.readSectors(0, 1, first, Volume::Reach::PastVolumeEnd)) {
-      const bool endedEarly = disk_.lastError() == std::errc::no_such_device_or_address &&
-                              !disk_.device().lastError();
+      const bool endedEarly =
+          disk_.lastError() == std::errc::no_such_device_or_address && !disk_.device().lastError();
       if (!endedEarly) out_.readError = disk_.lastError();
       return;
     }

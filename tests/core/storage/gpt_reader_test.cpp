@@ -153,7 +153,8 @@ std::vector<GptCase> gptCases() {
        [](GptBytes& g) {
          for (std::uint64_t at = 512; at < 34 * 512; at += 8) g.set(at, 0, 8);
        },
-       true, {kFat16, kNtfs}},
+       true,
+       {kFat16, kNtfs}},
       {"PrimarySignatureGoneReadFromBackup",
        [](GptBytes& g) { g.set(kPrimaryHeader, 0, 8); },
        true,

@@ -280,6 +280,7 @@ TEST(PartitionListing, ReadFailuresSayWhy) {
        std::make_error_code(std::errc::io_error)},
       {"OpenFails", {}, true, 1 << 20, std::make_error_code(std::errc::no_such_device)},
       {"EmptySource", {}, false, 0, {}},
+      {"ShorterThanASector", {}, false, 100, {}},
       {"LaterReadsFail", [](std::uint64_t at) { return at == 0; }, false, 1 << 20, {}},
   };
   for (const auto& c : cases) {
@@ -290,7 +291,7 @@ TEST(PartitionListing, ReadFailuresSayWhy) {
     mbr[446 + 12] = 100;
     mbr[510] = '\x55';
     mbr[511] = '\xAA';
-    opener.set(c.size == 0 ? std::string() : mbr);
+    opener.set(mbr.substr(0, std::min<std::size_t>(mbr.size(), c.size)));
     opener.size = c.size;
     opener.hook = c.readHook;
     if (c.openFails) opener.openHook = [] { return false; };

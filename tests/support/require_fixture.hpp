@@ -21,7 +21,7 @@ inline bool runningUnderCi() {
 // itself cannot do (no loop devices, no FUSE) stays a plain GTEST_SKIP.
 #define QUENDRIX_REQUIRE_FIXTURE(fixturePath)                                              \
   do {                                                                                     \
-    const std::filesystem::path quendrixRequiredFixture_(fixturePath);                     \
+    const std::filesystem::path quendrixRequiredFixture_{fixturePath};                     \
     if (!std::filesystem::exists(quendrixRequiredFixture_)) {                              \
       if (::quendrix::test::runningUnderCi()) {                                            \
         FAIL() << "fixture missing: " << quendrixRequiredFixture_.string();                \

@@ -7,7 +7,6 @@
 #include "deepsearch/boot_sector_candidate.hpp"
 #include "deepsearch/known_file_systems.hpp"
 #include "deepsearch/partition_search_messages.hpp"
-#include "storage/scan_block.hpp"
 #include "storage/scan_reader.hpp"
 #include "storage/sequential_scan.hpp"
 

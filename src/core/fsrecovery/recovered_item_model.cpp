@@ -20,14 +20,16 @@ ItemId RecoveredItemModel::ensureRoot() {
 }
 
 std::string RecoveredItemModel::uniqueChildName(ItemId parent, const std::string& name,
-                                                ItemId except) const {
+                                                ItemId except) {
   const auto taken = [&](const std::string& candidate) {
     const std::uint32_t self = except != kNoItem && tree_.text(except) == candidate ? 1 : 0;
     return tree_.childrenNamed(parent, candidate) > self;
   };
   if (!taken(name)) return name;
-  for (std::uint64_t n = 1;; ++n) {
-    std::string candidate = name + " (" + std::to_string(n) + ")";
+  std::string key = std::to_string(parent) + '/' + name;
+  std::uint64_t& next = clashHints_.try_emplace(std::move(key), 1).first->second;
+  for (;; ++next) {
+    std::string candidate = name + " (" + std::to_string(next) + ")";
     if (!taken(candidate)) return candidate;
   }
 }
@@ -65,6 +67,7 @@ ItemId RecoveredItemModel::addFolder(const FolderToAdd& folder) {
 }
 
 void RecoveredItemModel::renameFolder(ItemId item, const std::string& name) {
+  clashHints_.clear();
   std::string unique = uniqueChildName(tree_.parent(item), name, item);
   if (FolderNode* node = tree_.node(item)) node->name = unique;
   tree_.rename(item, std::move(unique));
@@ -83,6 +86,7 @@ void RecoveredItemModel::clear() {
   pending_.clear();
   rootDir_.clear();
   clusterIndex_.clear();
+  clashHints_.clear();
   last_ = {};
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "fsrecovery/cluster_tree_index.hpp"
 #include "fsrecovery/folder_node_list.hpp"
@@ -27,6 +28,11 @@ struct FolderToAdd {
 // working tables that carry folders from discovery to their place in the tree.
 class RecoveredItemModel {
  public:
+  RecoveredItemModel() = default;
+  // Tree items point at the model's own nodes.
+  RecoveredItemModel(const RecoveredItemModel&) = delete;
+  RecoveredItemModel& operator=(const RecoveredItemModel&) = delete;
+
   struct LastAdded {
     ItemId item = kNoItem;
     std::uint32_t self = 0;
@@ -58,6 +64,7 @@ class RecoveredItemModel {
   ItemId root() const;
   // The first FolderNode, in creation order, with this self reference.
   FolderNode* findNode(std::uint32_t self) { return nodes_.findBySelf(self); }
+  const FolderNode* findNode(std::uint32_t self) const { return nodes_.findBySelf(self); }
   LastAdded lastAdded() const { return last_; }
 
   // Renames a folder item and its node, numbering the name as addFolder does when a sibling
@@ -69,7 +76,7 @@ class RecoveredItemModel {
   void clear();
 
  private:
-  std::string uniqueChildName(ItemId parent, const std::string& name, ItemId except) const;
+  std::string uniqueChildName(ItemId parent, const std::string& name, ItemId except);
 
   ResultsTree tree_;
   FolderNodeList nodes_;
@@ -79,6 +86,10 @@ class RecoveredItemModel {
   bool clusterIndexCheck_ = true;
   bool duplicateNameCheck_ = true;
   LastAdded last_;
+  // Per parent and name, the number below which every "name (n)" was taken when last
+  // looked. Names only get taken while no folder is renamed, so the search goes on from
+  // there instead of from 1; a rename forgets every hint.
+  std::unordered_map<std::string, std::uint64_t> clashHints_;
 };
 
 }  // namespace quendrix::fsrecovery

@@ -5,20 +5,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "text/case_fold.hpp"
+
 namespace quendrix::fsrecovery {
-namespace {
-
-char lowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool lessIgnoringCase(std::string_view a, std::string_view b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return static_cast<unsigned char>(lowerAscii(x)) < static_cast<unsigned char>(lowerAscii(y));
-  });
-}
-
-}  // namespace
 
 void ResultsTree::addListener(ResultsTreeListener* listener) {
   listeners_.push_back(listener);
@@ -103,9 +92,15 @@ void ResultsTree::expand(ItemId id) {
 
 void ResultsTree::sortChildren(ItemId parent) {
   auto& list = childList(parent);
-  std::stable_sort(list.begin(), list.end(),
-                   [this](ItemId a, ItemId b) { return lessIgnoringCase(at(a).text, at(b).text); });
-  for (std::size_t i = 0; i < list.size(); ++i) at(list[i]).row = i;
+  std::vector<std::pair<std::u32string, ItemId>> keys;
+  keys.reserve(list.size());
+  for (const ItemId child : list) keys.emplace_back(text::foldCase(at(child).text), child);
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    list[i] = keys[i].second;
+    at(list[i]).row = i;
+  }
   notify([&](ResultsTreeListener& l) { l.childrenSorted(parent); });
 }
 
@@ -126,23 +121,25 @@ void ResultsTree::clear() {
 void ResultsTree::setState(ItemId id, CheckState state) {
   Item& item = at(id);
   if (item.check == state) return;
+  if (item.parent != kNoItem) {
+    Item& parent = at(item.parent);
+    if (item.check == CheckState::Checked) --parent.checkedChildren;
+    if (item.check == CheckState::Partial) --parent.partialChildren;
+    if (state == CheckState::Checked) ++parent.checkedChildren;
+    if (state == CheckState::Partial) ++parent.partialChildren;
+  }
   item.check = state;
   notify([&](ResultsTreeListener& l) { l.checkStateChanged(id); });
 }
 
 void ResultsTree::updateAncestors(ItemId id) {
   for (ItemId p = at(id).parent; p != kNoItem; p = at(p).parent) {
-    bool anyChecked = false;
-    bool anyOther = false;
-    for (ItemId c : at(p).children) {
-      const CheckState s = at(c).check;
-      anyChecked |= s != CheckState::Unchecked;
-      anyOther |= s != CheckState::Checked;
-    }
-    const CheckState state = !anyChecked ? CheckState::Unchecked
-                             : !anyOther ? CheckState::Checked
-                                         : CheckState::Partial;
-    if (at(p).check == state) return;
+    const Item& item = at(p);
+    const CheckState state = item.checkedChildren == item.children.size() ? CheckState::Checked
+                             : item.checkedChildren + item.partialChildren == 0
+                                 ? CheckState::Unchecked
+                                 : CheckState::Partial;
+    if (item.check == state) return;
     setState(p, state);
   }
 }

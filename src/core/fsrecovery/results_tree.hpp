@@ -46,7 +46,7 @@ class ResultsTree {
   ItemId insert(ItemId parent, std::string text, ItemKind kind, FolderNode* node = nullptr);
   void rename(ItemId item, std::string text);
   void expand(ItemId item);
-  // Orders the children by text, without regard to ASCII case, equal texts kept in order.
+  // Orders the children by text, without regard to case, equal texts kept in order.
   void sortChildren(ItemId parent);
   // Tells the listeners that the item's folder data changed.
   void notifyChanged(ItemId item);
@@ -96,6 +96,10 @@ class ResultsTree {
     std::size_t row = 0;
     FolderNode* node = nullptr;
     std::vector<ItemId> children;
+    // How many children are checked and partly checked, so that a parent's state follows
+    // without reading all its children.
+    std::uint64_t checkedChildren = 0;
+    std::uint64_t partialChildren = 0;
   };
 
   Item& at(ItemId item);

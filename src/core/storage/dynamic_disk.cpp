@@ -18,7 +18,9 @@ constexpr std::uint8_t kMbrProtective = 0xEE;
 bool holdsDynamicDiskPartition(RawDeviceOpener& opener, std::string_view diskPath) {
   std::shared_ptr<RawDevice> device = opener.open(diskPath);
   if (!device) return false;
-  Volume disk(device, 0, byteToSector(device->sizeBytes().value_or(0)));
+  // A device that cannot tell its size is read up to wherever it ends.
+  const auto bytes = device->sizeBytes();
+  Volume disk(device, 0, bytes ? byteToSector(*bytes) : ~std::uint64_t{0});
   const auto first = disk.sector(0);
   if (!first) return false;
   const auto mbr = BootRecord::decode(*first);

@@ -42,12 +42,13 @@ class Lister {
 
   void run() {
     // Sector 0 is read even when the disk's size is not known. A source that ends before it
-    // (an empty image) holds no table; one whose read fails could give nothing, and says why.
+    // (an empty image: the device delivered less, without an error of its own) holds no
+    // table; one whose read fails could give nothing, and says why.
     Sector first{};
     if (!disk_.readSectors(0, 1, first, Volume::Reach::PastVolumeEnd)) {
-      if (disk_.lastError() != std::errc::no_such_device_or_address) {
-        out_.readError = disk_.lastError();
-      }
+      const bool endedEarly =
+          disk_.lastError() == std::errc::no_such_device_or_address && !disk_.device().lastError();
+      if (!endedEarly) out_.readError = disk_.lastError();
       return;
     }
     const auto mbr = *BootRecord::decode(first);
@@ -138,7 +139,8 @@ PartitionListing listPartitions(RawDeviceOpener& opener, const DiskSource& disk,
   listing.faulted = !diagnostics::guardStep(reporter, id, [&] {
     auto volume = Volume::open(opener, disk.devicePath, 0, disk.totalSectors);
     if (!volume) {
-      listing.readError = std::make_error_code(std::errc::no_such_device);
+      const std::error_code why = opener.lastError();
+      listing.readError = why ? why : std::make_error_code(std::errc::no_such_device);
       return;
     }
     Lister(*volume, options, listing).run();

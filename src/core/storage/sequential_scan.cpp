@@ -58,54 +58,50 @@ class ReadAhead {
   void produce(std::stop_token stop) {
     const std::uint64_t blocks = plan_.blockCount();
     for (std::uint64_t k = 0; k < blocks; ++k) {
-      Slot* slot = nullptr;
+      Slot* slot = &slots_[k % slots_.size()];
       {
         std::unique_lock lock(mutex_);
-        if (!changed_.wait(lock, stop, [&] {
-              return slots_[produced_ % slots_.size()].state == SlotState::Free;
-            })) {
-          return;
-        }
-        slot = &slots_[produced_ % slots_.size()];
+        readerWaiting_ = true;
+        const bool free = freed_.wait(lock, stop, [&] { return slot->state == SlotState::Free; });
+        readerWaiting_ = false;
+        if (!free) return;
       }
       slot->first = plan_.first + k * plan_.stride();
       slot->sectors = static_cast<std::size_t>(
           std::min<std::uint64_t>(plan_.blockSectors, plan_.end - slot->first));
       slot->result = readBlock(*slot, stop);
       if (stop.stop_requested()) return;
-      {
-        std::lock_guard lock(mutex_);
+      const bool last = slot->result == ReadResult::Cancelled || k + 1 == blocks;
+      publish([&] {
         slot->state = SlotState::Filled;
-        ++produced_;
-        if (slot->result == ReadResult::Cancelled) finished_ = true;
-      }
-      changed_.notify_all();
-      if (slot->result == ReadResult::Cancelled) return;
+        finished_ = last;
+      });
+      if (last) return;
     }
-    {
-      std::lock_guard lock(mutex_);
-      finished_ = true;
-    }
-    changed_.notify_all();
+    publish([&] { finished_ = true; });
   }
 
   // The next filled slot in block order, or nullptr when the reader has finished or stop is
   // requested.
-  Slot* next(std::stop_token stop) {
+  Slot* next(std::uint64_t k, std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    Slot& slot = slots_[consumed_ % slots_.size()];
-    changed_.wait(lock, stop, [&] { return slot.state == SlotState::Filled || finished_; });
+    Slot& slot = slots_[k % slots_.size()];
+    consumerWaiting_ = true;
+    filled_.wait(lock, stop, [&] { return slot.state == SlotState::Filled || finished_; });
+    consumerWaiting_ = false;
     if (stop.stop_requested() || slot.state != SlotState::Filled) return nullptr;
     return &slot;
   }
 
   void release(Slot& slot) {
+    bool wake = false;
     {
       std::lock_guard lock(mutex_);
       slot.state = SlotState::Free;
-      ++consumed_;
+      wake = readerWaiting_;
     }
-    changed_.notify_all();
+    // Each side only wakes the other when it waits: most hand-overs need no system call.
+    if (wake) freed_.notify_one();
   }
 
  private:
@@ -159,14 +155,36 @@ class ReadAhead {
   const ScanPlan& plan_;
   std::vector<Slot> slots_;
 
+  template <typename Change>
+  void publish(Change change) {
+    bool wake = false;
+    {
+      std::lock_guard lock(mutex_);
+      change();
+      wake = consumerWaiting_;
+    }
+    if (wake) filled_.notify_one();
+  }
+
   std::mutex mutex_;
-  std::condition_variable_any changed_;
-  std::uint64_t produced_ = 0;
-  std::uint64_t consumed_ = 0;
+  std::condition_variable_any filled_;  // the visitors' thread waits here for a block
+  std::condition_variable_any freed_;   // the read-ahead thread waits here for a buffer
+  bool readerWaiting_ = false;
+  bool consumerWaiting_ = false;
   bool finished_ = false;
 };
 
 }  // namespace
+
+ScanSummary SequentialScan::run(const ScanPlan& plan, std::stop_token stop,
+                                std::span<const ScanVisitor> visitors) {
+  return run(plan, std::move(stop), [visitors](const ScannedBlock& block) {
+    for (const auto& visit : visitors) {
+      if (!visit(block)) return false;
+    }
+    return true;
+  });
+}
 
 ScanSummary SequentialScan::run(const ScanPlan& plan, std::stop_token stop,
                                 const ScanVisitor& visitor) {
@@ -186,7 +204,7 @@ ScanSummary SequentialScan::run(const ScanPlan& plan, std::stop_token stop,
       summary.end = ScanEnd::Stopped;
       break;
     }
-    Slot* slot = ahead.next(stop);
+    Slot* slot = ahead.next(k, stop);
     if (slot == nullptr) {
       summary.end = stop.stop_requested() ? ScanEnd::Stopped : ScanEnd::Completed;
       break;

@@ -44,7 +44,7 @@ struct ScannedBlock {
   bool unreadable = false;           // the read failed; bytes are zeros
 };
 
-// Returns false to end the scan after this block.
+// Returns false to end the scan after this block. The bytes are valid only during the call.
 using ScanVisitor = std::function<bool(const ScannedBlock&)>;
 
 struct ScanOptions {
@@ -88,6 +88,9 @@ class SequentialScan {
   SequentialScan(ScanReader& reader, ScanOptions options);
 
   ScanSummary run(const ScanPlan& plan, std::stop_token stop, const ScanVisitor& visitor);
+  // Hands every block to each visitor in turn; the scan ends when any returns false.
+  ScanSummary run(const ScanPlan& plan, std::stop_token stop,
+                  std::span<const ScanVisitor> visitors);
 
  private:
   ScanReader& reader_;

@@ -42,7 +42,10 @@ bool Volume::readSectors(SectorNumber relativeSector, std::uint32_t count,
   auto target = buffer.first(static_cast<std::size_t>(bytes));
   ++deviceReads_;
   const auto got = device_->readAt(position, target);
-  if (!got) return fail(std::make_error_code(std::errc::io_error));
+  if (!got) {
+    const std::error_code why = device_->lastError();
+    return fail(why ? why : std::make_error_code(std::errc::io_error));
+  }
   // The device ends before the last sector asked for.
   if (*got < target.size()) return fail(std::make_error_code(std::errc::no_such_device_or_address));
   error_.clear();

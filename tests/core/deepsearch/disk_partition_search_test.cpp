@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "posix_raw_device.hpp"
 #include "storage/partition_listing.hpp"
+#include "support/failing_device.hpp"
 #include "support/memory_device.hpp"
 #include "support/patched_image.hpp"
 #include "support/test_paths.hpp"
@@ -138,6 +141,43 @@ TEST(DiskPartitionSearch, StandardReadsTheLastPartialCylinder) {
                                             PartitionSearchMode::Standard, table);
   EXPECT_EQ(found(outcome), (std::vector<Found>{{"NTFS", boot, boot + 100}}));
   EXPECT_EQ(outcome.message, "Found 1 more partitions in selected Disk ( Disk - 2 )");
+}
+
+// A bad sector makes the search pass over the block that holds it, and count it.
+TEST(DiskPartitionSearch, UnreadableBlocksArePassedOverAndCounted) {
+  struct Case {
+    PartitionSearchMode mode;
+    std::set<SectorNumber> bad;
+    std::vector<SectorNumber> found;
+    std::uint64_t unreadable;
+    std::optional<SectorNumber> first;
+  } cases[] = {
+      {PartitionSearchMode::Advanced, {}, {2048, 16065 + 63}, 0, std::nullopt},
+      {PartitionSearchMode::Advanced, {2100}, {16065 + 63}, 512, 2048},
+      {PartitionSearchMode::Advanced, {5, 2100, 2 * 16065}, {16065 + 63}, 1536, 0},
+      {PartitionSearchMode::Standard, {}, {16065 + 63}, 0, std::nullopt},
+      // One read covers a cylinder's first sector and its head 1: 64 sectors.
+      {PartitionSearchMode::Standard, {16065 + 10}, {}, 64, 16065},
+  };
+  const std::uint64_t total = 3 * 16065;
+  for (const auto& c : cases) {
+    test::PatchedImage image(total * 512);
+    for (const SectorNumber boot : {SectorNumber{2048}, SectorNumber{16065 + 63}}) {
+      image.bytes(boot * 512 + 3, "NTFS    ").u64(boot * 512 + 0x28, 100).signature(boot);
+    }
+    test::FailingSectorsOpener opener(image, c.bad);
+    NoReporter reporter;
+    NullProgressSink progress;
+    storage::DiskSource disk{"d", 1, total, {3, 255, 63, 512}};
+    storage::DiskPartitionTable table;
+    const auto outcome =
+        searchDiskPartitions({opener, progress, {}, reporter}, disk, c.mode, table);
+    std::vector<SectorNumber> starts;
+    for (const auto& p : outcome.added) starts.push_back(p.start);
+    EXPECT_EQ(starts, c.found);
+    EXPECT_EQ(outcome.unreadableSectors, c.unreadable);
+    EXPECT_EQ(outcome.firstUnreadable, c.first);
+  }
 }
 
 // Other geometries are read on 255 x 63 unless the disk reports 63 sectors per track.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "posix_raw_device.hpp"
+#include "support/failing_device.hpp"
 #include "support/memory_device.hpp"
 #include "support/patched_image.hpp"
 #include "support/test_paths.hpp"
@@ -147,6 +148,22 @@ INSTANTIATE_TEST_SUITE_P(
                       NtfsCase{"IndexRecordInClusters", 2000, 0x01, 2100, "8"},
                       NtfsCase{"IndexRecordOf1024Bytes", 2000, 0xF6, 2100, "2"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(LogicalDriveSearch, UnreadableBlocksArePassedOverAndCounted) {
+  test::PatchedImage image(4096 * 512);
+  for (const std::uint64_t boot : {1500u, 3000u}) {
+    image.bytes(boot * 512 + 3, "NTFS    ").u64(boot * 512 + 0x28, 100).signature(boot);
+  }
+  test::FailingSectorsOpener opener(image, {1100});
+  FoundPartitionList list;
+  Search search;
+  const auto outcome =
+      searchLogicalDrive({opener, search.progress, {}, search.reporter}, {"vol", "H:", 4096}, list);
+  ASSERT_EQ(outcome.added.size(), 1u);
+  EXPECT_EQ(outcome.added[0].start, 3000u);
+  EXPECT_EQ(outcome.unreadableSectors, 1024u);  // the 1024-sector block that holds 1100
+  EXPECT_EQ(outcome.firstUnreadable, std::optional<std::uint64_t>(1024));
+}
 
 TEST(LogicalDriveSearch, StopAndUnopenableDrive) {
   platform::PosixDeviceOpener opener;

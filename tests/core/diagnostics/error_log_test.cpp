@@ -6,8 +6,8 @@
 
 #include "diagnostics/error_guard.hpp"
 #include "diagnostics/report_text.hpp"
-#include "text/utf16.hpp"
 #include "support/temp_dir.hpp"
+#include "text/utf16.hpp"
 
 namespace quendrix::diagnostics {
 namespace {

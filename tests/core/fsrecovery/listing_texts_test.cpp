@@ -4,6 +4,7 @@
 #include "fsrecovery/fat_date_time.hpp"
 #include "fsrecovery/file_type_description.hpp"
 #include "fsrecovery/miscellaneous_folder.hpp"
+#include "support/fixed_clock.hpp"
 
 namespace quendrix::fsrecovery {
 namespace {
@@ -101,14 +102,7 @@ TEST(FileTypeDescriptionTest, ExactExtensionMatch) {
   for (const auto& c : cases) EXPECT_EQ(fileTypeDescription(c.name), c.type) << c.name;
 }
 
-class FixedClock : public LocalClock {
- public:
-  explicit FixedClock(LocalDateTime when) : when_(when) {}
-  LocalDateTime now() const override { return when_; }
-
- private:
-  LocalDateTime when_;
-};
+using test::FixedClock;
 
 TEST(MiscellaneousFolderTest, ListShowsTodayAndNodeCarriesScanStart) {
   EXPECT_EQ(miscellaneousListDate(FixedClock({2026, 12, 5, 9, 0, 0})), "05-Dec-2026");

@@ -136,6 +136,16 @@ TEST(RenameFolderTest, FollowsTheClashRuleAndUpdatesTheNode) {
   EXPECT_TRUE(model.tree().node(lost)->deleted);
 }
 
+TEST(RenameFolderTest, FreedNumberIsTakenAgain) {
+  RecoveredItemModel model;
+  model.addFolder(folder("a", 1));
+  const ItemId a1 = model.addFolder(folder("a", 2));
+  model.addFolder(folder("a", 3));
+  model.renameFolder(a1, "x");
+  EXPECT_EQ(model.tree().text(model.addFolder(folder("a", 4))), "a (1)");
+  EXPECT_EQ(model.tree().text(model.addFolder(folder("a", 5))), "a (3)");
+}
+
 TEST(ClearTest, EmptiesTreeNodesAndTables) {
   RecoveredItemModel model;
   model.addFolder(folder("a", 1));

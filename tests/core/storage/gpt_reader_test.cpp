@@ -8,6 +8,7 @@
 #include "storage/crc32.hpp"
 #include "storage/partition_listing.hpp"
 #include "support/patched_image.hpp"
+#include "support/require_fixture.hpp"
 #include "support/test_paths.hpp"
 
 namespace quendrix::storage {
@@ -146,6 +147,14 @@ std::vector<GptCase> gptCases() {
        [](GptBytes& g) { g.set(g.entry(kPrimaryHeader, 1) + 32, 12345, 8); },
        true,
        {kFat16, kNtfs}},
+      // Header and array at the start wiped: the protective entry still leads to the GPT,
+      // and the backup lists what the primary held.
+      {"PrimaryWipedReadFromBackup",
+       [](GptBytes& g) {
+         for (std::uint64_t at = 512; at < 34 * 512; at += 8) g.set(at, 0, 8);
+       },
+       true,
+       {kFat16, kNtfs}},
       {"PrimarySignatureGoneReadFromBackup",
        [](GptBytes& g) { g.set(kPrimaryHeader, 0, 8); },
        true,
@@ -229,7 +238,7 @@ class GptReading : public ::testing::TestWithParam<GptCase> {};
 
 TEST_P(GptReading, HeaderDecidesWhereListingRulesDecideWhat) {
   const auto& c = GetParam();
-  if (!std::filesystem::exists(gptFixture())) GTEST_SKIP() << "fixture missing";
+  QUENDRIX_REQUIRE_FIXTURE(gptFixture());
   GptBytes bytes(gptFixture());
   if (c.edit) c.edit(bytes);
   test::PatchedImage image(gptFixture());

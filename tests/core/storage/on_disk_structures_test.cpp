@@ -14,6 +14,7 @@
 #include "storage/gpt_entry.hpp"
 #include "storage/gpt_header.hpp"
 #include "storage/ntfs_boot_sector.hpp"
+#include "support/require_fixture.hpp"
 #include "support/test_paths.hpp"
 
 namespace quendrix::storage {
@@ -59,7 +60,7 @@ TEST(OnDiskStructures, EveryDecoderRefusesTooFewBytes) {
 // FAT32 at 18432 (69632 sectors, the 32-bit count).
 TEST(OnDiskStructures, FatBootSectorsOfRealVolumes) {
   const auto image = test::fixtureDir() / "partitions" / "mbr.img";
-  if (!std::filesystem::exists(image)) GTEST_SKIP() << "fixture missing";
+  QUENDRIX_REQUIRE_FIXTURE(image);
   const auto fat16 = FatBootSector::decode(sectorOf(image, 2048));
   ASSERT_TRUE(fat16);
   EXPECT_EQ(fat16->fat16Type(), "FAT16   ");

@@ -364,6 +364,22 @@ TEST(SequentialScanTest, VisitorEndsTheScan) {
   EXPECT_EQ(summary.blocksVisited, 4u);
 }
 
+TEST(SequentialScanTest, EveryVisitorSeesEveryBlockUntilOneEndsTheScan) {
+  test::MemoryOpener opener;
+  opener.set(numbered(100));
+  auto reader = ScanReader::open(opener, "m");
+  Recorder first, second;
+  const ScanVisitor visitors[] = {std::ref(first), std::ref(second),
+                                  [](const ScannedBlock& b) { return b.firstSector < 50; }};
+  const auto summary = SequentialScan(*reader, {})
+                           .run({.first = 0, .end = 100, .blockSectors = 10}, {},
+                                std::span<const ScanVisitor>(visitors));
+  EXPECT_EQ(summary.end, ScanEnd::EndedByVisitor);
+  EXPECT_EQ(first.seen.size(), 6u);
+  EXPECT_EQ(second.seen.size(), 6u);
+  EXPECT_EQ(second.seen.back().first, 50u);
+}
+
 TEST(SequentialScanTest, ProgressInBlocksForASparseScan) {
   test::MemoryOpener opener;
   opener.set(numbered(1000));

@@ -3,6 +3,7 @@
 #include "basic_output.hpp"
 #include "commands.hpp"
 #include "fsrecovery/basic_search.hpp"
+#include "fsrecovery/child_folder_rows.hpp"
 #include "fsrecovery/dir_name_counter.hpp"
 #include "fsrecovery/fat_listing.hpp"
 #include "fsrecovery/special_folders.hpp"
@@ -123,8 +124,10 @@ int runBasic(CliContext& ctx, const Options& o) {
     std::vector<PathRow> folders;
     std::vector<PathRow> files;
     for (auto item : items) {
-      if (tree.node(item) != nullptr)
-        folders.push_back({folderPath(tree, item), listing.folderRow(item)});
+      for (auto& row :
+           fsrecovery::childFolderRows(tree, item, fsrecovery::FolderTimes::Fat, clock)) {
+        folders.push_back({folderPath(tree, row.treeItem), std::move(row)});
+      }
     }
     for (auto item : items) {
       if (!o.all && (!listed || *listed != item)) continue;

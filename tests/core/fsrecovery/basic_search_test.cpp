@@ -14,17 +14,13 @@
 #include "fsrecovery/fat_geometry.hpp"
 #include "fsrecovery/fat_listing.hpp"
 #include "fsrecovery/tree_text.hpp"
+#include "support/fixed_clock.hpp"
 #include "support/patched_image.hpp"
 #include "support/require_fixture.hpp"
 #include "support/test_paths.hpp"
 
 namespace quendrix::fsrecovery {
 namespace {
-
-class FixedClock final : public LocalClock {
- public:
-  LocalDateTime now() const override { return {2026, 12, 5, 10, 20, 44}; }
-};
 
 class CountingReporter final : public diagnostics::ErrorReporter {
  public:
@@ -38,7 +34,7 @@ class CountingReporter final : public diagnostics::ErrorReporter {
 struct Scan {
   RecoveredItemModel model;
   DirNameCounter dirNames;
-  FixedClock clock;
+  test::FixedClock clock{{2026, 12, 5, 10, 20, 44}};
   CountingReporter reporter;
   BasicSearchOutcome outcome;
   std::unique_ptr<storage::Volume> volume;

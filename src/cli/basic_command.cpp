@@ -77,10 +77,9 @@ int runBasic(CliContext& ctx, const Options& o) {
   const auto request = chooseVolume(ctx, o, *source);
   if (!request) return ctx.exitCode;
   if (request->fileSystemType != "FAT16" && request->fileSystemType != "FAT32") {
-    return fail(ctx, kExitFailure,
-                request->fileSystemType +
-                    " volumes are not supported by basic yet (FAT16 and "
-                    "FAT32 are)");
+    return fail(
+        ctx, kExitFailure,
+        request->fileSystemType + " volumes are not supported by basic yet (FAT16 and FAT32 are)");
   }
 
   fsrecovery::RecoveredItemModel model;
@@ -100,7 +99,8 @@ int runBasic(CliContext& ctx, const Options& o) {
                                       request->sectorCount);
   if (!volume) return fail(ctx, kExitFailure, "cannot open " + request->devicePath);
   fsrecovery::FatListing listing(*volume, outcome.params, model, clock);
-  // What was found is listed even after Ctrl-C; a second one ends the listing.
+  // After a Ctrl-C that stopped the scan, what was found is listed in full; a Ctrl-C that
+  // comes during the listing ends it.
   std::stop_source listingStop;
   std::stop_callback forward(ctx.stop.get_token(), [&] {
     if (stopped) return;

@@ -124,7 +124,7 @@ TEST_F(LinuxDiskProviderTest, FactsOfEachKindOfDisk) {
     EXPECT_EQ(d.sizeBytes, e.sizeBytes);
     ASSERT_EQ(d.geometry.has_value(), e.listed);
     if (e.listed) {
-      EXPECT_EQ(d.geometry->tracksPerCylinder, 255u);
+      EXPECT_EQ(d.geometry->heads, 255u);
       EXPECT_EQ(d.geometry->sectorsPerTrack, 63u);
       EXPECT_EQ(d.geometry->cylinders, e.sizeBytes / (16065 * 512));
     }

@@ -9,24 +9,32 @@
 #include <cerrno>
 #include <string>
 
+#include "interrupted_call.hpp"
+#include "storage/byte_position.hpp"
+
 namespace quendrix::platform {
 namespace {
 
+bool isReadableKind(const struct stat& st) {
+  return S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
+}
+
 class PosixRawDevice final : public storage::RawDevice {
  public:
-  explicit PosixRawDevice(int fd) : fd_(fd) {}
+  PosixRawDevice(int fd, std::stop_token stop) : fd_(fd), stop_(std::move(stop)) {}
   ~PosixRawDevice() override { ::close(fd_); }
   PosixRawDevice(const PosixRawDevice&) = delete;
   PosixRawDevice& operator=(const PosixRawDevice&) = delete;
 
   std::optional<std::size_t> readAt(std::uint64_t offset, std::span<std::byte> out) override {
+    // A position the signed file offset cannot hold would wrap; no device reaches it.
+    if (!storage::isAddressable(offset, out.size())) return std::nullopt;
     std::size_t done = 0;
     while (done < out.size()) {
-      const std::uint64_t at = offset + done;
-      if (at > static_cast<std::uint64_t>(INT64_MAX)) break;  // beyond any device: nothing there
-      const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(at));
+      const auto at = static_cast<off_t>(offset + done);
+      const ssize_t n = retryUnlessStopped(
+          [&] { return ::pread(fd_, out.data() + done, out.size() - done, at); }, stop_);
       if (n < 0) {
-        if (errno == EINTR) continue;
         // A position past the end of a block device can fail with EINVAL; that is the end.
         if (errno == EINVAL && done > 0) break;
         return std::nullopt;
@@ -51,23 +59,31 @@ class PosixRawDevice final : public storage::RawDevice {
 
  private:
   int fd_;
+  std::stop_token stop_;
 };
 
 }  // namespace
 
 std::unique_ptr<storage::RawDevice> PosixDeviceOpener::open(std::string_view path) {
   const std::string p(path);
-  int fd;
-  do {
-    fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  struct stat before {};
+  if (::stat(p.c_str(), &before) != 0 || !isReadableKind(before)) return nullptr;
+  // O_NONBLOCK keeps the open from waiting should the path have become a FIFO since the stat.
+  const int fd = retryUnlessStopped(
+      [&] { return ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }, stop_);
   if (fd < 0) return nullptr;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !isReadableKind(st) || st.st_ino != before.st_ino ||
+      st.st_dev != before.st_dev) {
     ::close(fd);
     return nullptr;
   }
-  return std::make_unique<PosixRawDevice>(fd);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixRawDevice>(fd, stop_);
 }
 
 }  // namespace quendrix::platform

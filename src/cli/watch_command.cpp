@@ -41,7 +41,7 @@ void addWatchCommand(CLI::App& app, CliContext& ctx) {
       const bool found = reloader.reload();
       if (stop.stop_requested()) return;
       if (found) {
-        printDriveTree(*ctx.out, list.root());
+        printDriveTree(*ctx.out, list.snapshot()->root);
       } else {
         *ctx.out << "no drives" << std::endl;
       }

@@ -21,7 +21,10 @@ class MemoryDevice final : public storage::RawDevice {
       : bytes_(std::move(bytes)), size_(size), hook_(std::move(hook)) {}
 
   std::optional<std::size_t> readAt(std::uint64_t offset, std::span<std::byte> out) override {
-    if (hook_ && !hook_(offset)) return std::nullopt;
+    if (hook_ && !hook_(offset)) {
+      error_ = std::make_error_code(std::errc::io_error);
+      return std::nullopt;
+    }
     if (offset >= size_) return 0;
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - offset));
     std::memset(out.data(), 0, n);
@@ -32,8 +35,10 @@ class MemoryDevice final : public storage::RawDevice {
     return n;
   }
   std::optional<std::uint64_t> sizeBytes() const override { return size_; }
+  std::error_code lastError() const override { return error_; }
 
  private:
+  std::error_code error_;
   std::shared_ptr<const std::string> bytes_;
   std::uint64_t size_;
   ReadHook hook_;
@@ -53,9 +58,16 @@ class MemoryOpener final : public storage::RawDeviceOpener {
   }
   std::unique_ptr<storage::RawDevice> open(std::string_view) override {
     ++opens;
-    if (openHook && !openHook()) return nullptr;
+    if (openHook && !openHook()) {
+      error_ = std::make_error_code(std::errc::no_such_device);
+      return nullptr;
+    }
     return std::make_unique<MemoryDevice>(bytes, size != 0 ? size : bytes->size(), hook);
   }
+  std::error_code lastError() const override { return error_; }
+
+ private:
+  std::error_code error_;
 };
 
 }  // namespace quendrix::test

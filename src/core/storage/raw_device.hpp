@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace quendrix::storage {
 
@@ -22,6 +23,9 @@ class RawDevice {
 
   // The device's exact size in bytes, when the platform can tell it.
   virtual std::optional<std::uint64_t> sizeBytes() const = 0;
+
+  // Why the last read failed, in the system's terms; empty while every read has succeeded.
+  virtual std::error_code lastError() const { return {}; }
 };
 
 // Opens device paths read-only. This is the replaceable reader: the direct method on Linux;
@@ -30,6 +34,9 @@ class RawDeviceOpener {
  public:
   virtual ~RawDeviceOpener() = default;
   virtual std::unique_ptr<RawDevice> open(std::string_view path) = 0;
+
+  // Why the last open failed, in the system's terms.
+  virtual std::error_code lastError() const { return {}; }
 };
 
 }  // namespace quendrix::storage

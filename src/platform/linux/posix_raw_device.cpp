@@ -28,7 +28,10 @@ class PosixRawDevice final : public storage::RawDevice {
 
   std::optional<std::size_t> readAt(std::uint64_t offset, std::span<std::byte> out) override {
     // A position the signed file offset cannot hold would wrap; no device reaches it.
-    if (!storage::isAddressable(offset, out.size())) return std::nullopt;
+    if (!storage::isAddressable(offset, out.size())) {
+      error_ = std::make_error_code(std::errc::value_too_large);
+      return std::nullopt;
+    }
     std::size_t done = 0;
     while (done < out.size()) {
       const auto at = static_cast<off_t>(offset + done);
@@ -37,6 +40,7 @@ class PosixRawDevice final : public storage::RawDevice {
       if (n < 0) {
         // A position past the end of a block device can fail with EINVAL; that is the end.
         if (errno == EINVAL && done > 0) break;
+        error_ = std::error_code(errno, std::generic_category());
         return std::nullopt;
       }
       if (n == 0) break;
@@ -57,32 +61,41 @@ class PosixRawDevice final : public storage::RawDevice {
     return std::nullopt;
   }
 
+  std::error_code lastError() const override { return error_; }
+
  private:
   int fd_;
   std::stop_token stop_;
+  std::error_code error_;
 };
 
 }  // namespace
 
 std::unique_ptr<storage::RawDevice> PosixDeviceOpener::open(std::string_view path) {
   const std::string p(path);
+  const auto refuse = [this](std::error_code why, int fd = -1) {
+    error_ = why;
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  };
   struct stat before {};
-  if (::stat(p.c_str(), &before) != 0 || !isReadableKind(before)) return nullptr;
+  if (::stat(p.c_str(), &before) != 0) return refuse({errno, std::generic_category()});
+  if (S_ISDIR(before.st_mode)) return refuse(std::make_error_code(std::errc::is_a_directory));
+  if (!isReadableKind(before)) return refuse(std::make_error_code(std::errc::not_supported));
   // O_NONBLOCK keeps the open from waiting should the path have become a FIFO since the stat.
   const int fd = retryUnlessStopped(
       [&] { return ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }, stop_);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return refuse({errno, std::generic_category()});
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !isReadableKind(st) || st.st_ino != before.st_ino ||
-      st.st_dev != before.st_dev) {
-    ::close(fd);
-    return nullptr;
+  if (::fstat(fd, &st) != 0) return refuse({errno, std::generic_category()}, fd);
+  if (!isReadableKind(st) || st.st_ino != before.st_ino || st.st_dev != before.st_dev) {
+    return refuse(std::make_error_code(std::errc::not_supported), fd);
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    ::close(fd);
-    return nullptr;
+    return refuse({errno, std::generic_category()}, fd);
   }
+  error_.clear();
   return std::make_unique<PosixRawDevice>(fd, stop_);
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <stop_token>
 #include <string_view>
+#include <system_error>
 
 #include "storage/raw_device.hpp"
 
@@ -16,9 +17,11 @@ class PosixDeviceOpener final : public storage::RawDeviceOpener {
  public:
   explicit PosixDeviceOpener(std::stop_token stop = {}) : stop_(std::move(stop)) {}
   std::unique_ptr<storage::RawDevice> open(std::string_view path) override;
+  std::error_code lastError() const override { return error_; }
 
  private:
   std::stop_token stop_;
+  std::error_code error_;
 };
 
 }  // namespace quendrix::platform

@@ -76,6 +76,17 @@ TEST_F(ReadSectorsTest, FailsWithoutTouchingAnythingWhenTheSourceIsMissing) {
   EXPECT_FALSE(ReadSectors(opener_, 2, path_, 0, buf));                 // buffer too small
 }
 
+TEST_F(ReadSectorsTest, OpenFailuresCarryTheSystemsReason) {
+  EXPECT_EQ(opener_.open((dir_ / "missing.img").string()), nullptr);
+  EXPECT_EQ(opener_.lastError(), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(opener_.open(dir_.path().string()), nullptr);
+  EXPECT_EQ(opener_.lastError(), std::errc::is_a_directory);
+  auto device = opener_.open(path_);
+  ASSERT_NE(device, nullptr);
+  EXPECT_FALSE(opener_.lastError());
+  EXPECT_FALSE(device->lastError());
+}
+
 TEST_F(ReadSectorsTest, ScanBoundRefusesPositionsPastTheVolumeEnd) {
   std::vector<std::byte> buf(kSectorSize);
   const auto bound = ReadBound::forScan(1, 5 * kSectorSize);

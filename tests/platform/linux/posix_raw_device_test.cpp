@@ -64,6 +64,8 @@ TEST(PosixDeviceOpenerTest, RefusesWhatIsNeitherARegularFileNorABlockDevice) {
     EXPECT_EQ(opened, c.opens) << c.path;
   }
   ::close(sock);
+  EXPECT_EQ(opener.open(fifo), nullptr);
+  EXPECT_EQ(opener.lastError(), std::errc::not_supported);
 }
 
 TEST(PosixDeviceOpenerTest, PositionsPastTheLargestFileOffsetAreRefused) {
@@ -79,6 +81,7 @@ TEST(PosixDeviceOpenerTest, PositionsPastTheLargestFileOffsetAreRefused) {
   EXPECT_EQ(device->readAt(kTop - 1024, buffer), 0u);
   // Sector 2^54 is byte 2^63, which a signed offset turns negative.
   EXPECT_EQ(device->readAt(std::uint64_t{1} << 63, buffer), std::nullopt);
+  EXPECT_EQ(device->lastError(), std::errc::value_too_large);
   EXPECT_EQ(device->readAt(kTop - 256, buffer), std::nullopt);
   EXPECT_EQ(device->readAt(~std::uint64_t{0}, buffer), std::nullopt);
   EXPECT_EQ(device->readAt(0, buffer), 512u);

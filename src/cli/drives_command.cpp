@@ -8,8 +8,7 @@
 #include "drive_tree_output.hpp"
 #include "drive_tree_partitions.hpp"
 #include "json_text.hpp"
-#include "linux_disk_provider.hpp"
-#include "linux_volume_provider.hpp"
+#include "storage/source_resolver.hpp"
 #include "storage/disk_details.hpp"
 #include "storage/drive_list.hpp"
 
@@ -49,10 +48,11 @@ void addDrivesCommand(CLI::App& app, CliContext& ctx) {
         return;
       }
     }
-    platform::LinuxDiskProvider disks(platform::SystemRoots{}, *images);
-    platform::LinuxVolumeProvider volumes(platform::SystemRoots{}, disks.table(), ctx.opener);
+    storage::PlatformServices& platform = platformOf(ctx);
+    const auto disks = platform.disks(*images);
+    const auto volumes = platform.volumes(storage::diskTable(platform, *images));
     const auto partitions = makePartitionLister(ctx);
-    storage::DriveList list(disks, volumes, *partitions);
+    storage::DriveList list(*disks, *volumes, *partitions);
     list.setReporter(&reporterOf(ctx));
     list.setShowLogicalDrives(true);
     const storage::DriveSnapshot tree = list.refresh(storage::RefreshReason::FirstFill);

@@ -19,9 +19,9 @@ inline bool runningUnderCi() {
 // A fixture made by the fixture scripts (or a file a setup tool installs) that the test needs.
 // Missing, it fails the test under CI and skips it on a developer's machine. What the machine
 // itself cannot do (no loop devices, no FUSE) stays a plain GTEST_SKIP.
-#define QUENDRIX_REQUIRE_FIXTURE(path)                                                     \
+#define QUENDRIX_REQUIRE_FIXTURE(where)                                                    \
   do {                                                                                     \
-    const std::filesystem::path quendrixRequiredFixture_(path);                            \
+    const std::filesystem::path quendrixRequiredFixture_(where);                           \
     if (!std::filesystem::exists(quendrixRequiredFixture_)) {                              \
       if (::quendrix::test::runningUnderCi()) {                                            \
         FAIL() << "fixture missing: " << quendrixRequiredFixture_.string();                \

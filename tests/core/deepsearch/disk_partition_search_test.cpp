@@ -5,6 +5,8 @@
 #include "posix_raw_device.hpp"
 #include "storage/partition_listing.hpp"
 #include "support/patched_image.hpp"
+#include "support/reporters.hpp"
+#include "support/require_fixture.hpp"
 #include "support/test_paths.hpp"
 
 namespace quendrix::deepsearch {
@@ -23,16 +25,7 @@ std::ostream& operator<<(std::ostream& os, const Found& p) {
   return os << p.type << " " << p.start << ".." << p.end;
 }
 
-class NoReporter final : public diagnostics::ErrorReporter {
- public:
-  void report(const diagnostics::ErrorIdentity& id, const std::string&) override {
-    ADD_FAILURE() << "unexpected fault in step " << id.stepCode;
-  }
-};
-
-std::filesystem::path fixture(const std::string& name) {
-  return test::fixtureDir() / "partitions" / name;
-}
+std::filesystem::path fixture(const std::string& name) { return test::partitionFixture(name); }
 
 std::filesystem::path extendedPartitionImage() {
   auto dir = test::dfttDir() / "1-extend-part";
@@ -90,9 +83,9 @@ class DiskPartitionSearchCases : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(DiskPartitionSearchCases, AddsWhatTheTableMisses) {
   const SearchCase& c = GetParam();
-  if (!std::filesystem::exists(c.image)) GTEST_SKIP() << c.image << " missing";
+  QUENDRIX_REQUIRE_FIXTURE(c.image);
   platform::PosixDeviceOpener opener;
-  NoReporter reporter;
+  test::FailingReporter reporter;
   NullProgressSink progress;
   const auto disk = diskFor(c.image);
   auto table = storage::listPartitions(opener, disk, reporter).table;
@@ -129,7 +122,7 @@ TEST(DiskPartitionSearch, StandardReadsTheLastPartialCylinder) {
   const SectorNumber boot = 2 * 16065 + 63;
   test::PatchedImage image(total * 512);
   image.bytes(boot * 512 + 3, "NTFS    ").u64(boot * 512 + 0x28, 100).signature(boot);
-  NoReporter reporter;
+  test::FailingReporter reporter;
   NullProgressSink progress;
   storage::DiskSource disk{"d", 2, total, {2, 255, 63, 512}};
   storage::DiskPartitionTable table;
@@ -160,9 +153,9 @@ TEST(DiskPartitionSearch, CylinderLayoutFollowsTheReportedTrack) {
 }
 
 TEST(DiskPartitionSearch, FullTableGetsNoMore) {
-  if (!std::filesystem::exists(fixture("deleted-63.img"))) GTEST_SKIP() << "fixture missing";
+  QUENDRIX_REQUIRE_FIXTURE(fixture("deleted-63.img"));
   platform::PosixDeviceOpener opener;
-  NoReporter reporter;
+  test::FailingReporter reporter;
   NullProgressSink progress;
   storage::DiskPartitionTable table;
   for (int k = 0; k < 26; ++k) {
@@ -177,9 +170,9 @@ TEST(DiskPartitionSearch, FullTableGetsNoMore) {
 }
 
 TEST(DiskPartitionSearch, StopRequestEndsTheSearch) {
-  if (!std::filesystem::exists(fixture("deleted-63.img"))) GTEST_SKIP() << "fixture missing";
+  QUENDRIX_REQUIRE_FIXTURE(fixture("deleted-63.img"));
   platform::PosixDeviceOpener opener;
-  NoReporter reporter;
+  test::FailingReporter reporter;
   NullProgressSink progress;
   std::stop_source stop;
   stop.request_stop();
@@ -194,7 +187,7 @@ TEST(DiskPartitionSearch, StopRequestEndsTheSearch) {
 
 TEST(DiskPartitionSearch, UnopenableDiskFindsNothing) {
   platform::PosixDeviceOpener opener;
-  NoReporter reporter;
+  test::FailingReporter reporter;
   NullProgressSink progress;
   storage::DiskPartitionTable table;
   const auto outcome =

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "posix_raw_device.hpp"
+#include "support/require_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_paths.hpp"
 
@@ -13,7 +14,7 @@ namespace {
 
 TEST(DynamicDiskTest, MbrAndGptTablesWithAndWithoutDynamicPartitions) {
   const auto dir = test::fixtureDir() / "volumes";
-  if (!std::filesystem::exists(dir / "gpt_dynamic.img")) GTEST_SKIP() << "fixtures missing";
+  QUENDRIX_REQUIRE_FIXTURE(dir / "gpt_dynamic.img");
   platform::PosixDeviceOpener opener;
   const std::vector<std::pair<std::string, bool>> cases = {
       {"mbr_dynamic.img", true}, {"mbr_plain.img", false}, {"gpt_dynamic.img", true},
@@ -25,7 +26,7 @@ TEST(DynamicDiskTest, MbrAndGptTablesWithAndWithoutDynamicPartitions) {
 
 TEST(DynamicDiskTest, HostileGptHeaderIsBounded) {
   const auto source = test::fixtureDir() / "volumes" / "gpt_dynamic.img";
-  if (!std::filesystem::exists(source)) GTEST_SKIP() << "fixtures missing";
+  QUENDRIX_REQUIRE_FIXTURE(source);
   test::TempDir dir;
   std::string bytes = test::readFile(source);
   // Entry array far beyond the end, a huge count, then an absurd entry size.

@@ -1,13 +1,20 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "storage/bus_type.hpp"
 #include "storage/disk_provider.hpp"
+#include "storage/platform_services.hpp"
 #include "storage/volume_provider.hpp"
+#include "support/memory_device.hpp"
+#include "support/test_paths.hpp"
 
 namespace quendrix::test {
 
@@ -44,5 +51,57 @@ class FakeVolumes final : public storage::VolumeProvider {
   std::vector<storage::VolumeFacts> facts;
   std::vector<storage::VolumeFacts> volumes() override { return facts; }
 };
+
+// Delivers the given events at once, then waits for the stop.
+class FakeDeviceMonitor final : public storage::DeviceMonitor {
+ public:
+  std::vector<storage::DeviceEvent> events;
+  std::string startFailure;
+
+  std::string start() override { return startFailure; }
+  void run(const storage::DeviceCallbacks& callbacks, std::stop_token stop) override;
+};
+
+// A machine of the test's making: its disks, volumes, device events and in-memory sources.
+// Every path opens the opener's one in-memory image.
+class FakePlatform final : public storage::PlatformServices {
+ public:
+  std::vector<std::string> diskPaths;
+  FakeDisks diskFacts;
+  FakeVolumes volumeFacts;
+  std::vector<storage::DeviceEvent> events;
+  MemoryOpener memory;
+
+  storage::RawDeviceOpener& opener() override { return memory; }
+  std::vector<std::string> systemDiskPaths() override { return diskPaths; }
+  std::unique_ptr<storage::DiskProvider> disks(const std::vector<std::string>&) override {
+    return std::make_unique<FakeDisks>(diskFacts);
+  }
+  std::unique_ptr<storage::VolumeProvider> volumes(const storage::DevicePathTable&) override {
+    return std::make_unique<FakeVolumes>(volumeFacts);
+  }
+  std::unique_ptr<storage::DeviceMonitor> deviceMonitor() override {
+    auto monitor = std::make_unique<FakeDeviceMonitor>();
+    monitor->events = events;
+    return monitor;
+  }
+  std::filesystem::path executableFolder() override { return binDir(); }
+  std::filesystem::path errorLogPath(const std::filesystem::path& exeFolder) override {
+    return exeFolder / "Error_Log.txt";
+  }
+};
+
+inline void FakeDeviceMonitor::run(const storage::DeviceCallbacks& callbacks,
+                                   std::stop_token stop) {
+  for (const auto& e : events) {
+    const auto& callback =
+        e.change == storage::DeviceChange::Arrival ? callbacks.onArrival : callbacks.onRemoval;
+    if (callback) callback(e);
+  }
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  std::unique_lock lock(mutex);
+  wake.wait(lock, stop, [] { return false; });
+}
 
 }  // namespace quendrix::test

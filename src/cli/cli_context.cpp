@@ -28,7 +28,9 @@ storage::PlatformServices& platformOf(CliContext& ctx) {
   return *ctx.platform;
 }
 
-storage::RawDeviceOpener& openerOf(CliContext& ctx) { return platformOf(ctx).opener(); }
+storage::RawDeviceOpener& openerOf(CliContext& ctx) {
+  return platformOf(ctx).opener();
+}
 
 diagnostics::ErrorReporter& reporterOf(CliContext& ctx) {
   if (!ctx.reporter) ctx.reporter = std::make_unique<PrintingReporter>(ctx);

@@ -8,9 +8,9 @@
 #include "drive_tree_output.hpp"
 #include "drive_tree_partitions.hpp"
 #include "json_text.hpp"
-#include "storage/source_resolver.hpp"
 #include "storage/disk_details.hpp"
 #include "storage/drive_list.hpp"
+#include "storage/source_resolver.hpp"
 
 namespace quendrix::cli {
 namespace {

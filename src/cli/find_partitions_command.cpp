@@ -70,8 +70,8 @@ int searchDisk(CliContext& ctx, const Options& o, const ResolvedSource& resolved
   ProgressDisplay display(*ctx.err, ProgressDisplay::styleFor(ctx.quiet),
                           deepsearch::diskSearchProgressUnitBytes(mode, disk), "partitions");
   NamedProgress progress(display, disk.devicePath);
-  const deepsearch::PartitionSearchContext context{openerOf(ctx), progress,
-                                                   ctx.stop.get_token(), reporterOf(ctx)};
+  const deepsearch::PartitionSearchContext context{openerOf(ctx), progress, ctx.stop.get_token(),
+                                                   reporterOf(ctx)};
   auto outcome = deepsearch::searchDiskPartitions(context, disk, mode, listing.table);
   display.finish();
   if (o.json) {
@@ -106,8 +106,8 @@ int searchVolume(CliContext& ctx, const Options& o, const ResolvedSource& resolv
   ProgressDisplay display(*ctx.err, ProgressDisplay::styleFor(ctx.quiet),
                           deepsearch::driveSearchProgressUnitBytes(), "partitions");
   NamedProgress progress(display, drive.devicePath);
-  const deepsearch::PartitionSearchContext context{openerOf(ctx), progress,
-                                                   ctx.stop.get_token(), reporterOf(ctx)};
+  const deepsearch::PartitionSearchContext context{openerOf(ctx), progress, ctx.stop.get_token(),
+                                                   reporterOf(ctx)};
   deepsearch::FoundPartitionList list;
   auto outcome = deepsearch::searchLogicalDrive(context, drive, list);
   display.finish();

@@ -14,7 +14,9 @@ namespace {
 std::atomic<int> gSignalled{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void onSignal(int) { gSignalled.store(1, std::memory_order_relaxed); }
+extern "C" void onSignal(int) {
+  gSignalled.store(1, std::memory_order_relaxed);
+}
 
 }  // namespace
 
@@ -47,6 +49,8 @@ InterruptWatch::~InterruptWatch() {
   std::signal(SIGTERM, SIG_DFL);
 }
 
-bool InterruptWatch::interrupted() { return gSignalled.load(std::memory_order_relaxed) != 0; }
+bool InterruptWatch::interrupted() {
+  return gSignalled.load(std::memory_order_relaxed) != 0;
+}
 
 }  // namespace quendrix::cli

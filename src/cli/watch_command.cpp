@@ -47,11 +47,11 @@ void addWatchCommand(CLI::App& app, CliContext& ctx) {
     };
     if (!ctx.quiet) *ctx.err << "Watching for devices; press Ctrl-C to stop." << std::endl;
     monitor->run({[&](const storage::DeviceEvent& e) {
-                   print("arrival", e);
-                   if (*reload) reloadAndPrint();
-                 },
-                 [&](const storage::DeviceEvent& e) { print("removal", e); }},
-                stop);
+                    print("arrival", e);
+                    if (*reload) reloadAndPrint();
+                  },
+                  [&](const storage::DeviceEvent& e) { print("removal", e); }},
+                 stop);
     ctx.exitCode = kExitInterrupted;
   });
 }

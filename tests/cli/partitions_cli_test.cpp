@@ -27,9 +27,7 @@ bool has(const std::string& text, const std::string& part) {
 
 class PartitionsCli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    QUENDRIX_REQUIRE_FIXTURE(fixture("mbr.img"));
-  }
+  void SetUp() override { QUENDRIX_REQUIRE_FIXTURE(fixture("mbr.img")); }
 };
 
 TEST_F(PartitionsCli, ListsTheTableAsTextAndJson) {

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       *uevent, "/dev", [media](const std::string&) { return media; });
   if (event) {
     // The name is a plain device name: never a path that leaves the device folder.
-    if (event->name.empty() || event->name.find('/') != std::string::npos ||
-        event->name == "." || event->name == "..") {
+    if (event->name.empty() || event->name.find('/') != std::string::npos || event->name == "." ||
+        event->name == "..") {
       __builtin_trap();
     }
     if (event->devicePath != "/dev/" + event->name) __builtin_trap();

@@ -12,8 +12,7 @@ std::unique_ptr<ScanReader> ScanReader::open(RawDeviceOpener& opener, std::strin
   return std::make_unique<ScanReader>(std::move(device));
 }
 
-std::optional<std::size_t> ScanReader::read(SectorNumber firstSector,
-                                            std::span<std::byte> buffer) {
+std::optional<std::size_t> ScanReader::read(SectorNumber firstSector, std::span<std::byte> buffer) {
   auto whole = buffer.first(buffer.size() - buffer.size() % kSectorSize);
   const auto position = sectorRunPosition(firstSector, whole.size());
   if (!position) return std::nullopt;

@@ -25,7 +25,9 @@ std::ostream& operator<<(std::ostream& os, const Found& p) {
   return os << p.type << " " << p.start << ".." << p.end;
 }
 
-std::filesystem::path fixture(const std::string& name) { return test::partitionFixture(name); }
+std::filesystem::path fixture(const std::string& name) {
+  return test::partitionFixture(name);
+}
 
 std::filesystem::path extendedPartitionImage() {
   auto dir = test::dfttDir() / "1-extend-part";

@@ -11,7 +11,9 @@
 namespace quendrix::deepsearch {
 namespace {
 
-std::filesystem::path fixture(const std::string& name) { return test::partitionFixture(name); }
+std::filesystem::path fixture(const std::string& name) {
+  return test::partitionFixture(name);
+}
 
 struct Search {
   test::FailingReporter reporter;

@@ -33,7 +33,9 @@ std::vector<Listed> listed(const DiskPartitionTable& table) {
   return out;
 }
 
-std::filesystem::path fixture(const std::string& name) { return test::partitionFixture(name); }
+std::filesystem::path fixture(const std::string& name) {
+  return test::partitionFixture(name);
+}
 
 // The partitions of mbr.img as its script lays them out (the 0x83 logical holds nothing).
 const std::vector<Listed> kMbrFixture = {{"FAT16", 2048, 18432},   {"FAT32", 18432, 88064},

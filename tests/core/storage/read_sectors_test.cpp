@@ -167,10 +167,10 @@ TEST(ReadPositionLimitTest, PositionsPastTheLargestFileOffsetFail) {
     bool readable;
   };
   constexpr SectorNumber kLimit = SectorNumber{1} << 54;
-  for (const Case c : {Case{kLimit, 1, false}, Case{kLimit - 1, 1, false},
-                       Case{kLimit - 2, 1, true}, Case{kLimit - 2, 2, false},
-                       Case{~SectorNumber{0}, 1, false}, Case{(~SectorNumber{0} >> 9) + 1, 1, false},
-                       Case{0, 1, true}}) {
+  for (const Case c :
+       {Case{kLimit, 1, false}, Case{kLimit - 1, 1, false}, Case{kLimit - 2, 1, true},
+        Case{kLimit - 2, 2, false}, Case{~SectorNumber{0}, 1, false},
+        Case{(~SectorNumber{0} >> 9) + 1, 1, false}, Case{0, 1, true}}) {
     std::vector<std::byte> buffer(c.count * kSectorSize);
     EXPECT_EQ(ReadSectors(opener, c.count, "memory", c.first, buffer), c.readable) << c.first;
     auto scan = ScanReader::open(opener, "memory");

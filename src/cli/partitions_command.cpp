@@ -21,6 +21,11 @@ void addPartitionsCommand(CLI::App& app, CliContext& ctx) {
     const std::string volume = storage::volumeFileSystemAt(openerOf(ctx), disk.devicePath);
     storage::PartitionListing listing;
     if (volume.empty()) listing = storage::listPartitions(openerOf(ctx), disk, reporterOf(ctx));
+    if (listing.readError) {
+      fail(ctx, kExitFailure,
+           "cannot read " + disk.devicePath + ": " + listing.readError.message());
+      return;
+    }
     const auto& parts = listing.table.entries();
     if (*json) {
       JsonText out;

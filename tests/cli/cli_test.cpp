@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "carving/signature_file_names.hpp"
 #include "commands.hpp"
 #include "support/cli_run.hpp"
 #include "support/temp_dir.hpp"
@@ -46,8 +47,25 @@ TEST(CliTest, MissingSignatureFileStopsEveryCommand) {
   test::TempDir empty;
   auto r = run({"read", "x.img", "--sector", "0"}, empty.path());
   EXPECT_EQ(r.code, kExitFailure);
-  EXPECT_NE(r.err.find("Couldn't open source file: No such file or directory"), std::string::npos);
+  EXPECT_NE(r.err.find("Couldn't open source file: " + (empty / "KSWExt2.dll").string() +
+                       ": No such file or directory"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(run({"--help"}, empty.path()).code, kExitOk);
+}
+
+TEST(CliTest, SignatureFileOfNoUseStopsEveryCommand) {
+  test::TempDir dir;
+  const std::string record =
+      "Extension:.jpg\nMaximum size:100\nHeader:FFD8FF\nOffset:1\nReserved:\nDescription:J\n";
+  for (const char* name : carving::kStartupCheckedFiles) test::writeFile(dir / name, record);
+  test::writeFile(dir / carving::kVideoAdvanceFile, std::string(1000, '\0'));
+  auto r = run({"read", "x.img", "--sector", "0"}, dir.path());
+  EXPECT_EQ(r.code, kExitFailure);
+  EXPECT_NE(r.err.find("Couldn't open source file: " + (dir / carving::kVideoAdvanceFile).string() +
+                       ": not a text file"),
+            std::string::npos)
+      << r.err;
 }
 
 }  // namespace

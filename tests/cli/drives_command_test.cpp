@@ -46,7 +46,7 @@ TEST_F(DrivesCommandTest, TreeListsTheImageAfterTheSystemDisks) {
 }
 
 TEST(DrivesTreeTest, DisksShowTheirPartitions) {
-  const auto image = test::fixtureDir() / "partitions" / "mbr.img";
+  const auto image = test::partitionFixture("mbr.img");
   QUENDRIX_REQUIRE_FIXTURE(image);
   const auto r = run({"drives", "--image", image.string()});
   ASSERT_EQ(r.code, kExitOk) << r.err;

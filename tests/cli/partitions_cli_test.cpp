@@ -68,5 +68,15 @@ TEST_F(PartitionsCli, VolumeIsSearchedAsALogicalDrive) {
   EXPECT_TRUE(has(asDisk.out, "more partitions in selected Disk")) << asDisk.out;
 }
 
+// Reading a process's own memory from address 0 fails with EIO: a source that opens but
+// gives nothing. The listing fails with the system's reason instead of listing nothing.
+TEST(PartitionsCliReadErrors, UnreadableSourceFailsWithTheReason) {
+  auto unreadable = run({"partitions", "/proc/self/mem"});
+  EXPECT_EQ(unreadable.code, kExitFailure) << unreadable.out;
+  EXPECT_TRUE(has(unreadable.err, "cannot read /proc/self/mem: Input/output error"))
+      << unreadable.err;
+  EXPECT_FALSE(has(unreadable.out, "No partitions listed")) << unreadable.out;
+}
+
 }  // namespace
 }  // namespace quendrix::cli

@@ -19,9 +19,9 @@ inline bool runningUnderCi() {
 // A fixture made by the fixture scripts (or a file a setup tool installs) that the test needs.
 // Missing, it fails the test under CI and skips it on a developer's machine. What the machine
 // itself cannot do (no loop devices, no FUSE) stays a plain GTEST_SKIP.
-#define QUENDRIX_REQUIRE_FIXTURE(where)                                                    \
+#define QUENDRIX_REQUIRE_FIXTURE(fixturePath)                                              \
   do {                                                                                     \
-    const std::filesystem::path quendrixRequiredFixture_(where);                           \
+    const std::filesystem::path quendrixRequiredFixture_{fixturePath};                     \
     if (!std::filesystem::exists(quendrixRequiredFixture_)) {                              \
       if (::quendrix::test::runningUnderCi()) {                                            \
         FAIL() << "fixture missing: " << quendrixRequiredFixture_.string();                \

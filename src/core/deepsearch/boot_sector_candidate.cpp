@@ -1,34 +1,54 @@
 #include "deepsearch/boot_sector_candidate.hpp"
 
 #include <algorithm>
+#include <string_view>
 
-#include "storage/little_endian.hpp"
+#include "storage/fat_boot_sector.hpp"
+#include "storage/ntfs_boot_sector.hpp"
 
 namespace quendrix::deepsearch {
 namespace {
 
 using storage::FileSystemKind;
 
-bool bytesAre(std::span<const std::byte> sector, std::size_t offset, const char* text) {
-  for (std::size_t i = 0; text[i] != '\0'; ++i) {
-    if (storage::u8Or0(sector, offset + i) != static_cast<unsigned char>(text[i])) return false;
-  }
-  return true;
+// The decoded views of one sector; both read the same 512 bytes.
+struct Views {
+  storage::FatBootSector fat;
+  storage::NtfsBootSector ntfs;
+
+  // "32" at 0x55 and "16" at 0x39: the last two characters of "FAT32" at 0x52 and of "FAT16"
+  // at 0x36. "NTFS" at 3.
+  bool saysFat32() const { return fat.fat32Type().substr(3, 2) == "32"; }
+  bool saysFat16() const { return fat.fat16Type().substr(3, 2) == "16"; }
+  bool saysNtfs() const { return ntfs.oem().starts_with("NTFS"); }
+};
+
+std::optional<Views> decode(std::span<const std::byte> sector) {
+  auto fat = storage::FatBootSector::decode(sector);
+  auto ntfs = storage::NtfsBootSector::decode(sector);
+  if (!fat || !ntfs) return std::nullopt;
+  return Views{*fat, *ntfs};
 }
 
-BootSectorCandidate fatCandidate(FileSystemKind kind, std::span<const std::byte> sector,
-                                 storage::SectorNumber at) {
-  return {kind, at, at + storage::fatTotalSectors(sector)};
+// The partition from at over count sectors; nullopt when its end would pass the last sector
+// number.
+std::optional<BootSectorCandidate> spanning(FileSystemKind kind, storage::SectorNumber at,
+                                            std::uint64_t count) {
+  if (count > ~std::uint64_t{0} - at) return std::nullopt;
+  return BootSectorCandidate{kind, at, at + count};
 }
 
 }  // namespace
 
 std::optional<BootSectorCandidate> examineDiskSector(std::span<const std::byte> sector,
                                                      storage::SectorNumber at) {
-  if (bytesAre(sector, 0x55, "32")) return fatCandidate(FileSystemKind::Fat32, sector, at);
-  if (bytesAre(sector, 0x39, "16")) return fatCandidate(FileSystemKind::Fat16, sector, at);
-  if (bytesAre(sector, 3, "NTFS")) {
-    return BootSectorCandidate{FileSystemKind::Ntfs, at, at + storage::ntfsTotalSectors(sector)};
+  const auto v = decode(sector);
+  if (!v) return std::nullopt;
+  if (v->saysFat32()) return spanning(FileSystemKind::Fat32, at, v->fat.totalSectors());
+  if (v->saysFat16()) return spanning(FileSystemKind::Fat16, at, v->fat.totalSectors());
+  if (v->saysNtfs()) {
+    if (v->ntfs.totalSectors == 0) return std::nullopt;
+    return spanning(FileSystemKind::Ntfs, at, v->ntfs.totalSectors);
   }
   return std::nullopt;
 }
@@ -36,30 +56,16 @@ std::optional<BootSectorCandidate> examineDiskSector(std::span<const std::byte> 
 std::optional<BootSectorCandidate> examineDriveSector(std::span<const std::byte> sector,
                                                       storage::SectorNumber at,
                                                       std::uint64_t driveSectors) {
-  if (bytesAre(sector, 3, "NTFS")) {
-    const std::uint64_t count =
-        std::min<std::uint64_t>(storage::ntfsTotalSectors(sector), driveSectors);
+  const auto v = decode(sector);
+  if (!v) return std::nullopt;
+  if (v->saysNtfs()) {
+    const std::uint64_t count = std::min(v->ntfs.totalSectors, driveSectors);
     if (count == 0) return std::nullopt;
-    return BootSectorCandidate{FileSystemKind::Ntfs, at, at + count};
+    return spanning(FileSystemKind::Ntfs, at, count);
   }
-  if (bytesAre(sector, 0x39, "16")) return fatCandidate(FileSystemKind::Fat16, sector, at);
-  if (bytesAre(sector, 0x55, "32")) return fatCandidate(FileSystemKind::Fat32, sector, at);
+  if (v->saysFat16()) return spanning(FileSystemKind::Fat16, at, v->fat.totalSectors());
+  if (v->saysFat32()) return spanning(FileSystemKind::Fat32, at, v->fat.totalSectors());
   return std::nullopt;
-}
-
-void KnownFileSystems::add(const BootSectorCandidate& known, std::span<const std::byte> boot) {
-  Known entry{known, {}};
-  std::copy_n(boot.begin(), std::min(boot.size(), entry.boot.size()), entry.boot.begin());
-  known_.push_back(entry);
-}
-
-bool KnownFileSystems::covers(const BootSectorCandidate& c, std::span<const std::byte> boot) const {
-  return std::any_of(known_.begin(), known_.end(), [&](const Known& k) {
-    if (k.fs.kind != c.kind) return false;
-    if (k.fs.start == c.start) return true;
-    return k.fs.start < c.start && c.start <= k.fs.end && boot.size() >= k.boot.size() &&
-           std::equal(k.boot.begin(), k.boot.end(), boot.begin());
-  });
 }
 
 }  // namespace quendrix::deepsearch

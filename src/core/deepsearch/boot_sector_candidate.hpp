@@ -1,10 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include "storage/boot_sector_recognition.hpp"
 #include "storage/sector.hpp"
@@ -25,27 +23,10 @@ std::optional<BootSectorCandidate> examineDiskSector(std::span<const std::byte> 
 
 // The logical-drive search tests "NTFS" at 3 first, then "16" at 0x39, then "32" at 0x55. An
 // NTFS count of 0 is passed over, and one larger than the drive is cut down to the drive.
+// (The disk search passes over an NTFS count of 0 as well. Both pass over a count that would
+// carry the end past the last sector number.)
 std::optional<BootSectorCandidate> examineDriveSector(std::span<const std::byte> sector,
                                                       storage::SectorNumber at,
                                                       std::uint64_t driveSectors);
-
-// The file systems a search already knows, with the boot sector each starts with. A
-// candidate is not new when one of the same type starts where it starts: one boot sector is
-// one file system, whatever end the table and the boot sector give it (an NTFS volume counts
-// one sector less than its partition, whose last sector holds the backup boot sector; a FAT
-// volume may be rounded down). Nor is it new when it is a backup copy of one: the same
-// sector again inside it or at its end (FAT32 keeps one at sector 6, NTFS after its last).
-class KnownFileSystems {
- public:
-  void add(const BootSectorCandidate& known, std::span<const std::byte> bootSector);
-  bool covers(const BootSectorCandidate& candidate, std::span<const std::byte> bootSector) const;
-
- private:
-  struct Known {
-    BootSectorCandidate fs;
-    std::array<std::byte, storage::kSectorSize> boot{};
-  };
-  std::vector<Known> known_;
-};
 
 }  // namespace quendrix::deepsearch

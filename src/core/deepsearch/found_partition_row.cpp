@@ -2,20 +2,17 @@
 
 #include <algorithm>
 
-#include "storage/little_endian.hpp"
+#include "storage/fat_boot_sector.hpp"
+#include "storage/ntfs_boot_sector.hpp"
 #include "storage/size_text.hpp"
 
 namespace quendrix::deepsearch {
 namespace {
 
-using storage::u16Or0;
-using storage::u32Or0;
-using storage::u8Or0;
-
 // Clusters per index record at 0x44: a negative byte is a power of two in bytes (0xF4 is
 // 4096 bytes, 8 sectors), a positive one counts clusters.
-std::int64_t indexRecordSectors(std::span<const std::byte> boot, std::uint32_t perCluster) {
-  const auto raw = static_cast<std::int8_t>(u8Or0(boot, 0x44));
+std::int64_t indexRecordSectors(const storage::NtfsBootSector& boot, std::uint32_t perCluster) {
+  const std::int8_t raw = boot.clustersPerIndexRecord();
   if (raw < 0) {
     const int shift = -raw;
     return shift >= 9 && shift < 40 ? (std::int64_t{1} << shift) / storage::kSectorSize : 0;
@@ -23,25 +20,29 @@ std::int64_t indexRecordSectors(std::span<const std::byte> boot, std::uint32_t p
   return static_cast<std::int64_t>(raw) * perCluster;
 }
 
-std::vector<std::string> ntfsValues(std::span<const std::byte> boot) {
-  const std::uint32_t perCluster = u8Or0(boot, 0x0D);
+// The MFT and mirror columns hold the low 32 bits of their clusters; the sector count keeps
+// all 64.
+std::vector<std::string> ntfsValues(std::span<const std::byte> sector) {
+  const auto boot = storage::NtfsBootSector::decode(sector).value_or(storage::NtfsBootSector{});
+  const std::uint32_t perCluster = boot.sectorsPerCluster;
   return {std::to_string(perCluster),
           std::to_string(indexRecordSectors(boot, perCluster)),
           "2",
-          std::to_string(u32Or0(boot, 0x28)),
-          std::to_string(u32Or0(boot, 0x30)),
-          std::to_string(u32Or0(boot, 0x38))};
+          std::to_string(boot.totalSectors),
+          std::to_string(static_cast<std::uint32_t>(boot.mftCluster)),
+          std::to_string(static_cast<std::uint32_t>(boot.mftMirrorCluster))};
 }
 
 std::vector<std::string> fatValues(storage::FileSystemKind kind, storage::SectorNumber start,
-                                   std::span<const std::byte> boot) {
+                                   std::span<const std::byte> sector) {
+  const auto boot = storage::FatBootSector::decode(sector).value_or(storage::FatBootSector{});
   const bool fat32 = kind == storage::FileSystemKind::Fat32;
   const std::int64_t s = static_cast<std::int64_t>(start);
-  const std::int64_t perFat = fat32 ? u32Or0(boot, 0x24) : u16Or0(boot, 0x16);
-  const std::int64_t perCluster = u8Or0(boot, 0x0D);
-  const std::int64_t reserved = u16Or0(boot, 0x0E);
-  const std::int64_t rootSectors = fat32 ? 0 : u16Or0(boot, 0x11) / 16;
-  const std::int64_t rootStartOrCluster = fat32 ? u32Or0(boot, 0x2C) : s + reserved + 2 * perFat;
+  const std::int64_t perFat = fat32 ? boot.sectorsPerFat32 : boot.sectorsPerFat16;
+  const std::int64_t perCluster = boot.sectorsPerCluster;
+  const std::int64_t reserved = boot.reservedSectors;
+  const std::int64_t rootSectors = fat32 ? 0 : boot.rootEntryCount / 16;
+  const std::int64_t rootStartOrCluster = fat32 ? boot.rootCluster : s + reserved + 2 * perFat;
   const std::int64_t cluster0 = s + reserved + 2 * (perFat - perCluster) + rootSectors;
   return {std::to_string(perFat),       std::to_string(perCluster),
           std::to_string(rootSectors),  std::to_string(rootStartOrCluster),
@@ -81,15 +82,25 @@ FoundPartitionRow makeFoundPartitionRow(std::string_view driveName, std::uint32_
 }
 
 std::uint32_t FoundPartitionList::countFor(std::string_view key) const {
-  return static_cast<std::uint32_t>(std::count_if(
-      rows_.begin(), rows_.end(), [&](const FoundPartitionRow& r) { return r.driveKey == key; }));
+  const auto it = countByKey_.find(std::string(key));
+  return it == countByKey_.end() ? 0 : it->second;
 }
 
 bool FoundPartitionList::contains(std::string_view key, storage::SectorNumber start,
                                   storage::SectorNumber end, std::string_view typeName) const {
-  return std::any_of(rows_.begin(), rows_.end(), [&](const FoundPartitionRow& r) {
-    return r.driveKey == key && r.start == start && r.end == end && r.typeName == typeName;
-  });
+  return identities_.contains(Identity{std::string(key), start, end, std::string(typeName)});
+}
+
+void FoundPartitionList::append(FoundPartitionRow row) {
+  ++countByKey_[row.driveKey];
+  identities_.emplace(row.driveKey, row.start, row.end, row.typeName);
+  rows_.push_back(std::move(row));
+}
+
+void FoundPartitionList::clear() {
+  rows_.clear();
+  countByKey_.clear();
+  identities_.clear();
 }
 
 }  // namespace quendrix::deepsearch

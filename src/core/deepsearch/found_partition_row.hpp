@@ -2,9 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "deepsearch/boot_sector_candidate.hpp"
@@ -39,18 +42,24 @@ FoundPartitionRow makeFoundPartitionRow(std::string_view driveName, std::uint32_
                                         const BootSectorCandidate& found,
                                         std::span<const std::byte> bootSector);
 
-// The found-partition list of a window: the rows of every drive searched.
+// The found-partition list of a window: the rows of every drive searched, in the order they
+// were found. The rows per drive and the (drive, start, end, type) of every row are indexed,
+// so that neither question grows with the list.
 class FoundPartitionList {
  public:
   const std::vector<FoundPartitionRow>& rows() const { return rows_; }
   std::uint32_t countFor(std::string_view key) const;
   bool contains(std::string_view key, storage::SectorNumber start, storage::SectorNumber end,
                 std::string_view typeName) const;
-  void append(FoundPartitionRow row) { rows_.push_back(std::move(row)); }
-  void clear() { rows_.clear(); }
+  void append(FoundPartitionRow row);
+  void clear();
 
  private:
+  using Identity =
+      std::tuple<std::string, storage::SectorNumber, storage::SectorNumber, std::string>;
   std::vector<FoundPartitionRow> rows_;
+  std::unordered_map<std::string, std::uint32_t> countByKey_;
+  std::set<Identity, std::less<>> identities_;
 };
 
 }  // namespace quendrix::deepsearch

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "diagnostics/utf16.hpp"
+#include "text/utf16.hpp"
 
 namespace quendrix::diagnostics {
 namespace {
@@ -39,7 +39,7 @@ bool ErrorLog::append(const ErrorIdentity& id, std::time_t when) {
   if (f == nullptr) return false;
   std::string bytes;
   if (std::fseek(f, 0, SEEK_END) == 0 && std::ftell(f) == 0) bytes = "\xFF\xFE";
-  bytes += utf8ToUtf16Le(composeLogEntry(id, formatLogTime(when)));
+  bytes += text::utf8ToUtf16Le(composeLogEntry(id, formatLogTime(when)));
   const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return (std::fclose(f) == 0) && ok;
 }

@@ -3,20 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
-#include "storage/little_endian.hpp"
+#include "storage/fat_boot_sector.hpp"
+#include "storage/ntfs_boot_sector.hpp"
+#include "storage/on_disk_bytes.hpp"
 
 namespace quendrix::storage {
-namespace {
-
-bool hasText(std::span<const std::byte> sector, std::size_t offset, std::string_view text) {
-  if (offset > sector.size() || sector.size() - offset < text.size()) return false;
-  return std::equal(text.begin(), text.end(), sector.begin() + static_cast<std::ptrdiff_t>(offset),
-                    [](char c, std::byte b) {
-                      return static_cast<unsigned char>(c) == std::to_integer<unsigned char>(b);
-                    });
-}
-
-}  // namespace
 
 std::string_view typeName(FileSystemKind kind) {
   switch (kind) {
@@ -38,10 +29,14 @@ std::optional<FileSystemKind> kindFromTypeName(std::string_view name) {
 }
 
 BootSectorMatch recognizeBootSector(std::span<const std::byte> sector, bool allowGptHeader) {
-  if (hasText(sector, 82, "FAT32")) return BootSectorMatch::Fat32;
-  if (hasText(sector, 54, "FAT16")) return BootSectorMatch::Fat16;
-  if (hasText(sector, 3, "NTFS")) return BootSectorMatch::Ntfs;
-  if (allowGptHeader && hasText(sector, 0, "EFI")) return BootSectorMatch::GptHeader;
+  const auto fat = FatBootSector::decode(sector);
+  const auto ntfs = NtfsBootSector::decode(sector);
+  if (!fat || !ntfs) return BootSectorMatch::None;
+  if (fat->fat32Type().starts_with("FAT32")) return BootSectorMatch::Fat32;
+  if (fat->fat16Type().starts_with("FAT16")) return BootSectorMatch::Fat16;
+  if (ntfs->oem().starts_with("NTFS")) return BootSectorMatch::Ntfs;
+  // The first three bytes of "EFI PART", the GPT header signature.
+  if (allowGptHeader && hasTextAt(sector, 0, "EFI")) return BootSectorMatch::GptHeader;
   return BootSectorMatch::None;
 }
 
@@ -59,17 +54,20 @@ std::optional<FileSystemKind> kindOf(BootSectorMatch match) {
 }
 
 bool hasBootSignature(std::span<const std::byte> sector) {
-  return u8Or0(sector, 510) == 0x55 && u8Or0(sector, 511) == 0xAA;
+  return hasTextAt(sector, 510, "\x55\xAA");
 }
 
 bool saysExfat(std::span<const std::byte> sector) {
-  return hasText(sector, 3, "EXFAT   ");
+  // exFAT keeps its name where NTFS keeps its OEM identifier.
+  const auto boot = NtfsBootSector::decode(sector);
+  return boot && boot->oem() == "EXFAT   ";
 }
 
 bool looksLikeVolumeBootSector(std::span<const std::byte> sector) {
   if (!hasBootSignature(sector)) return false;
+  const auto fat = FatBootSector::decode(sector);
   return recognizeBootSector(sector, false) != BootSectorMatch::None || saysExfat(sector) ||
-         hasText(sector, 54, "FAT12");
+         (fat && fat->fat16Type().starts_with("FAT12"));
 }
 
 std::optional<FileSystemKind> primaryTypeFallback(std::uint8_t partitionType) {
@@ -91,19 +89,6 @@ std::optional<FileSystemKind> primaryTypeFallback(std::uint8_t partitionType) {
 std::optional<FileSystemKind> logicalTypeFallback(std::uint8_t partitionType) {
   if (partitionType == 0x01) return FileSystemKind::Fat16;
   return primaryTypeFallback(partitionType);
-}
-
-bool isExtendedType(std::uint8_t partitionType) {
-  return partitionType == 0x05 || partitionType == 0x0F;
-}
-
-std::uint32_t fatTotalSectors(std::span<const std::byte> sector) {
-  const std::uint16_t small = u16Or0(sector, 0x13);
-  return small != 0 ? small : u32Or0(sector, 0x20);
-}
-
-std::uint32_t ntfsTotalSectors(std::span<const std::byte> sector) {
-  return static_cast<std::uint32_t>(u64Or0(sector, 0x28));
 }
 
 }  // namespace quendrix::storage

@@ -36,13 +36,4 @@ bool looksLikeVolumeBootSector(std::span<const std::byte> sector);
 std::optional<FileSystemKind> primaryTypeFallback(std::uint8_t partitionType);
 std::optional<FileSystemKind> logicalTypeFallback(std::uint8_t partitionType);
 
-// 5 and 0x0F mark an extended partition.
-bool isExtendedType(std::uint8_t partitionType);
-
-// The sector count a FAT boot sector gives its volume: the 16-bit field at 0x13, or when that
-// is 0 (volumes of 65,536 sectors and more) the 32-bit field at 0x20.
-std::uint32_t fatTotalSectors(std::span<const std::byte> sector);
-// The low 32 bits of the 64-bit sector count at 0x28 of an NTFS boot sector.
-std::uint32_t ntfsTotalSectors(std::span<const std::byte> sector);
-
 }  // namespace quendrix::storage

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <system_error>
 
 #include "diagnostics/error_guard.hpp"
 #include "search_mode.hpp"
@@ -23,6 +24,9 @@ struct PartitionListing {
   DiskPartitionTable table;
   std::optional<SelectedVolume> selectedVolume;
   bool faulted = false;  // a fault ended the listing; the partitions found before it stay
+  // Set when the listing could read nothing (the disk could not be opened, or its first
+  // sector could not be read): the system's reason.
+  std::error_code readError;
 };
 
 // Reads the master boot record, the extended chain and the GPT entries of a disk and lists

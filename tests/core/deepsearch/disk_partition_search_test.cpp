@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "posix_raw_device.hpp"
 #include "storage/partition_listing.hpp"
+#include "support/failing_device.hpp"
+#include "support/memory_device.hpp"
 #include "support/patched_image.hpp"
 #include "support/reporters.hpp"
 #include "support/require_fixture.hpp"
@@ -134,6 +138,43 @@ TEST(DiskPartitionSearch, StandardReadsTheLastPartialCylinder) {
   EXPECT_EQ(outcome.message, "Found 1 more partitions in selected Disk ( Disk - 2 )");
 }
 
+// A bad sector makes the search pass over the block that holds it, and count it.
+TEST(DiskPartitionSearch, UnreadableBlocksArePassedOverAndCounted) {
+  struct Case {
+    PartitionSearchMode mode;
+    std::set<SectorNumber> bad;
+    std::vector<SectorNumber> found;
+    std::uint64_t unreadable;
+    std::optional<SectorNumber> first;
+  } cases[] = {
+      {PartitionSearchMode::Advanced, {}, {2048, 16065 + 63}, 0, std::nullopt},
+      {PartitionSearchMode::Advanced, {2100}, {16065 + 63}, 512, 2048},
+      {PartitionSearchMode::Advanced, {5, 2100, 2 * 16065}, {16065 + 63}, 1536, 0},
+      {PartitionSearchMode::Standard, {}, {16065 + 63}, 0, std::nullopt},
+      // One read covers a cylinder's first sector and its head 1: 64 sectors.
+      {PartitionSearchMode::Standard, {16065 + 10}, {}, 64, 16065},
+  };
+  const std::uint64_t total = 3 * 16065;
+  for (const auto& c : cases) {
+    test::PatchedImage image(total * 512);
+    for (const SectorNumber boot : {SectorNumber{2048}, SectorNumber{16065 + 63}}) {
+      image.bytes(boot * 512 + 3, "NTFS    ").u64(boot * 512 + 0x28, 100).signature(boot);
+    }
+    test::FailingSectorsOpener opener(image, c.bad);
+    test::FailingReporter reporter;
+    NullProgressSink progress;
+    storage::DiskSource disk{"d", 1, total, {3, 255, 63, 512}};
+    storage::DiskPartitionTable table;
+    const auto outcome =
+        searchDiskPartitions({opener, progress, {}, reporter}, disk, c.mode, table);
+    std::vector<SectorNumber> starts;
+    for (const auto& p : outcome.added) starts.push_back(p.start);
+    EXPECT_EQ(starts, c.found);
+    EXPECT_EQ(outcome.unreadableSectors, c.unreadable);
+    EXPECT_EQ(outcome.firstUnreadable, c.first);
+  }
+}
+
 // Other geometries are read on 255 x 63 unless the disk reports 63 sectors per track.
 TEST(DiskPartitionSearch, CylinderLayoutFollowsTheReportedTrack) {
   struct Case {
@@ -151,6 +192,84 @@ TEST(DiskPartitionSearch, CylinderLayoutFollowsTheReportedTrack) {
     EXPECT_EQ(layout.cylinders, c.expected.cylinders);
     EXPECT_EQ(layout.heads, c.expected.heads);
     EXPECT_EQ(layout.sectorsPerTrack, c.expected.sectorsPerTrack);
+  }
+}
+
+struct CountCase {
+  std::string name;
+  std::string type;  // what the boot sector at sector 63 says
+  std::uint16_t count16;
+  std::uint64_t count;  // NTFS: 64 bits at 0x28; FAT: 32 bits at 0x20
+  std::vector<Found> expected;
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DiskSearchCounts : public ::testing::TestWithParam<CountCase> {};
+
+// A 3 TiB disk of zeros with one boot sector at sector 63, searched in Standard mode.
+TEST_P(DiskSearchCounts, EndFollowsTheBootSector) {
+  const auto& c = GetParam();
+  const std::uint64_t total = (std::uint64_t{3} << 40) / 512;
+  constexpr std::uint64_t kAt = 63 * 512;
+  test::PatchedImage image(total * 512);
+  if (c.type == "NTFS") {
+    image.bytes(kAt + 3, "NTFS    ").u64(kAt + 0x28, c.count);
+  } else {
+    image.bytes(kAt + (c.type == "FAT32" ? 0x52 : 0x36), c.type)
+        .u8(kAt + 0x13, static_cast<std::uint8_t>(c.count16))
+        .u8(kAt + 0x14, static_cast<std::uint8_t>(c.count16 >> 8))
+        .u32(kAt + 0x20, static_cast<std::uint32_t>(c.count));
+  }
+  image.signature(63);
+  test::FailingReporter reporter;
+  NullProgressSink progress;
+  storage::DiskPartitionTable table;
+  const auto outcome = searchDiskPartitions({image, progress, {}, reporter}, {"d", 1, total, {}},
+                                            PartitionSearchMode::Standard, table);
+  EXPECT_EQ(found(outcome), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DiskSearchCounts,
+    ::testing::Values(
+        // Cut to 32 bits, 0x1'0000'0005 sectors would end at sector 68.
+        CountCase{
+            "NtfsPast2TiB", "NTFS", 0, 0x1'0000'0005ull, {{"NTFS", 63, 63 + 0x1'0000'0005ull}}},
+        CountCase{"NtfsZeroCountRefused", "NTFS", 0, 0, {}},
+        CountCase{"NtfsEndPastLastSectorNumberRefused", "NTFS", 0, ~std::uint64_t{0} - 10, {}},
+        // Listed as the boot sector gives it, though it ends past the disk.
+        CountCase{"NtfsEndBeyondTheDisk", "NTFS", 0, 1ull << 40, {{"NTFS", 63, 63 + (1ull << 40)}}},
+        CountCase{"Fat16SmallCount", "FAT16", 4000, 99999, {{"FAT16", 63, 4063}}},
+        CountCase{"Fat32LargeCount", "FAT32", 0, 99999, {{"FAT32", 63, 63 + 99999}}}),
+    [](const auto& info) { return info.param.name; });
+
+// A disk whose every sector is a boot sector: the table fills up to 26 and the search stops.
+TEST(DiskPartitionSearch, EveryBootSectorDiskFillsTheTable) {
+  constexpr std::uint32_t kSectors = 8192;
+  std::string bytes;
+  for (std::uint32_t s = 0; s < kSectors; ++s) {
+    std::string sector(512, '\0');
+    sector.replace(0x36, 5, "FAT16");
+    sector[0x13] = 1;
+    sector[510] = '\x55';
+    sector[511] = '\xAA';
+    bytes += sector;
+  }
+  test::MemoryOpener opener;
+  opener.set(std::move(bytes));
+  test::FailingReporter reporter;
+  NullProgressSink progress;
+  storage::DiskPartitionTable table;
+  const auto outcome =
+      searchDiskPartitions({opener, progress, {}, reporter}, {"d", 1, kSectors, {}},
+                           PartitionSearchMode::Advanced, table);
+  ASSERT_EQ(outcome.added.size(), 26u);
+  for (std::size_t i = 0; i < 26; ++i) {
+    EXPECT_EQ(outcome.added[i].start, 2 * i);
+    EXPECT_EQ(outcome.added[i].end, 2 * i + 1);
   }
 }
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "posix_raw_device.hpp"
+#include "support/failing_device.hpp"
+#include "support/memory_device.hpp"
 #include "support/patched_image.hpp"
 #include "support/reporters.hpp"
 #include "support/require_fixture.hpp"
@@ -124,10 +128,8 @@ TEST_P(LogicalDriveNtfs, BootSectorCounts) {
   ASSERT_EQ(outcome.added.size(), 1u);
   const auto& row = outcome.added[0];
   EXPECT_EQ(row.end, *c.expectedEnd);
-  EXPECT_EQ(row.typeValues,
-            (std::vector<std::string>{"8", c.expectedIndexSectors, "2",
-                                      std::to_string(static_cast<std::uint32_t>(c.sectorCount)),
-                                      "4", "1000"}));
+  EXPECT_EQ(row.typeValues, (std::vector<std::string>{"8", c.expectedIndexSectors, "2",
+                                                      std::to_string(c.sectorCount), "4", "1000"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,9 +137,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NtfsCase{"ZeroCountPassedOver", 0, 0xF4, std::nullopt, ""},
                       NtfsCase{"CountWithinDrive", 2000, 0xF4, 2100, "8"},
                       NtfsCase{"CountBeyondDriveCutToDrive", 10000, 0xF4, 100 + 4096, "8"},
+                      // All 64 bits count: cut to 32 bits this would end at 105.
+                      NtfsCase{"CountPast32BitsCutToDrive", 0x1'0000'0005ull, 0xF4, 100 + 4096,
+                               "8"},
                       NtfsCase{"IndexRecordInClusters", 2000, 0x01, 2100, "8"},
                       NtfsCase{"IndexRecordOf1024Bytes", 2000, 0xF6, 2100, "2"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(LogicalDriveSearch, UnreadableBlocksArePassedOverAndCounted) {
+  test::PatchedImage image(4096 * 512);
+  for (const std::uint64_t boot : {1500u, 3000u}) {
+    image.bytes(boot * 512 + 3, "NTFS    ").u64(boot * 512 + 0x28, 100).signature(boot);
+  }
+  test::FailingSectorsOpener opener(image, {1100});
+  FoundPartitionList list;
+  Search search;
+  const auto outcome =
+      searchLogicalDrive({opener, search.progress, {}, search.reporter}, {"vol", "H:", 4096}, list);
+  ASSERT_EQ(outcome.added.size(), 1u);
+  EXPECT_EQ(outcome.added[0].start, 3000u);
+  EXPECT_EQ(outcome.unreadableSectors, 1024u);  // the 1024-sector block that holds 1100
+  EXPECT_EQ(outcome.firstUnreadable, std::optional<std::uint64_t>(1024));
+}
 
 TEST(LogicalDriveSearch, StopAndUnopenableDrive) {
   platform::PosixDeviceOpener opener;
@@ -154,6 +175,59 @@ TEST(LogicalDriveSearch, StopAndUnopenableDrive) {
       {image, search.progress, stop.get_token(), search.reporter}, {"vol", "H:", 4096}, list);
   EXPECT_TRUE(stopped.stopped);
 }
+
+// A hostile drive whose every sector is a FAT16 boot sector of one sector. Each is listed once
+// in sector order, unless it is the same sector again right after a known one (its backup).
+struct HostileCase {
+  std::string name;
+  bool sameBytes;  // every sector alike, or each with its own serial number
+  std::size_t expectedRows;
+  storage::SectorNumber secondStart;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class HostileDrive : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileDrive, EveryBootSectorOnceInOrder) {
+  const auto& c = GetParam();
+  constexpr std::uint32_t kSectors = 16384;  // 8 MiB
+  std::string bytes;
+  bytes.reserve(std::size_t{kSectors} * 512);
+  for (std::uint32_t s = 0; s < kSectors; ++s) {
+    std::string sector(512, '\0');
+    sector.replace(0x36, 5, "FAT16");
+    sector[0x13] = 1;  // one sector
+    if (!c.sameBytes) std::memcpy(&sector[0x27], &s, sizeof s);
+    sector[510] = '\x55';
+    sector[511] = '\xAA';
+    bytes += sector;
+  }
+  test::MemoryOpener opener;
+  opener.set(std::move(bytes));
+  FoundPartitionList list;
+  Search search;
+  const auto outcome = search.run(opener, {"vol", "H:", kSectors}, list);
+  ASSERT_EQ(outcome.added.size(), c.expectedRows);
+  EXPECT_EQ(list.rows().size(), c.expectedRows);
+  EXPECT_EQ(list.countFor(driveKey("H:")), c.expectedRows);
+  for (std::size_t i = 0; i < outcome.added.size(); ++i) {
+    const auto& row = outcome.added[i];
+    ASSERT_EQ(row.name, "Recognised" + std::to_string(i + 1));
+    ASSERT_EQ(row.start, c.secondStart * (i + 1)) << row.name;
+    ASSERT_EQ(row.end, row.start + 1);
+  }
+  // Searching again finds nothing new.
+  EXPECT_TRUE(search.run(opener, {"vol", "H:", kSectors}, list).added.empty());
+  EXPECT_EQ(list.rows().size(), c.expectedRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileDrive,
+                         ::testing::Values(HostileCase{"AlikeEveryOtherIsABackup", true, 8191, 2},
+                                           HostileCase{"DistinctEveryOne", false, 16383, 1}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace quendrix::deepsearch

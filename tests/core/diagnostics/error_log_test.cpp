@@ -6,9 +6,9 @@
 
 #include "diagnostics/error_guard.hpp"
 #include "diagnostics/report_text.hpp"
-#include "diagnostics/utf16.hpp"
 #include "support/reporters.hpp"
 #include "support/temp_dir.hpp"
+#include "text/utf16.hpp"
 
 namespace quendrix::diagnostics {
 namespace {
@@ -65,19 +65,13 @@ TEST(ErrorLogTest, WritesUtf16WithOneByteOrderMarkAndAppends) {
       std::string(92, '=') + "\r\n";
   EXPECT_EQ(composeLogEntry(id, formatLogTime(when)), entry);
   const std::string bytes = test::readFile(log.path());
-  EXPECT_EQ(bytes, "\xFF\xFE" + utf8ToUtf16Le(entry) + utf8ToUtf16Le(entry));
+  EXPECT_EQ(bytes, "\xFF\xFE" + text::utf8ToUtf16Le(entry) + text::utf8ToUtf16Le(entry));
   EXPECT_EQ(bytes.substr(2, 4), std::string("D\0a\0", 4));
 }
 
 TEST(ErrorLogTest, UnwritableLogIsSkippedSilently) {
   ErrorLog log("/nonexistent/folder/Error_Log.txt");
   EXPECT_FALSE(log.append({"1", "X", "M", "x"}, 0));
-}
-
-TEST(Utf16Test, EncodesBmpSurrogatesAndMalformedInput) {
-  EXPECT_EQ(utf8ToUtf16Le("A\xC3\xA9"), std::string("A\0\xE9\0", 4));
-  EXPECT_EQ(utf8ToUtf16Le("\xF0\x9F\x93\xB7"), std::string("\x3D\xD8\xF7\xDC", 4));
-  EXPECT_EQ(utf8ToUtf16Le("\xFF"), std::string("\xFD\xFF", 2));
 }
 
 TEST(ErrorGuardTest, ReportsAnyFaultAndLetsTheCallerGoOn) {

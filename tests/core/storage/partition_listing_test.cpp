@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "posix_raw_device.hpp"
+#include "support/memory_device.hpp"
 #include "support/patched_image.hpp"
 #include "support/reporters.hpp"
 #include "support/require_fixture.hpp"
@@ -125,6 +126,13 @@ std::vector<ListingCase> listingCases() {
                    },
                    0,
                    {{"NTFS", 2111, 3111}, {"FAT32", 10303, 10803}}});
+  // A partition whose table end lies beyond the disk's is listed as the table gives it.
+  cases.push_back(
+      {"EndBeyondTheDiskListedAsTheTableSays",
+       "",
+       [](auto& img) { img.entry(0, 0, 0x06, 2048, 1000000).bytes(2048 * 512 + 54, "FAT16"); },
+       0,
+       {{"FAT16", 2048, 1002048}}});
   cases.push_back({"AtMost26Partitions", "",
                    [](auto& img) {
                      img.entry(0, 0, 0x05, 2048, 100000);
@@ -221,6 +229,70 @@ TEST(PartitionListing, FaultIsReportedWithTheListingStep) {
   const auto listing = listPartitions(opener, {"x", 0, 100000, {}}, reporter);
   EXPECT_TRUE(listing.faulted);
   EXPECT_EQ(reporter.stepCodes(), std::vector<std::string>{"1H"});
+}
+
+// The whole listing, boot records, boot sectors and GPT, reads through one opened device.
+TEST(PartitionListing, OpensTheDiskOnce) {
+  class CountingOpener final : public RawDeviceOpener {
+   public:
+    explicit CountingOpener(RawDeviceOpener& inner) : inner_(inner) {}
+    std::unique_ptr<RawDevice> open(std::string_view path) override {
+      ++opens;
+      return inner_.open(path);
+    }
+    int opens = 0;
+
+   private:
+    RawDeviceOpener& inner_;
+  };
+  for (const char* name : {"mbr.img", "gpt.img"}) {
+    QUENDRIX_REQUIRE_FIXTURE(fixture(name));
+    test::PatchedImage image(fixture(name));
+    CountingOpener opener(image);
+    test::RecordingReporter reporter;
+    const auto listing = listPartitions(opener, {"d", 0, image.size() / 512, {}}, reporter);
+    EXPECT_GE(listing.table.count(), 2u) << name;
+    EXPECT_EQ(opener.opens, 1) << name;
+  }
+}
+
+// A listing that could read nothing fails with the reason; an empty source simply holds no
+// table, and one whose later reads fail keeps what its first sector listed.
+TEST(PartitionListing, ReadFailuresSayWhy) {
+  struct Case {
+    std::string name;
+    std::function<bool(std::uint64_t)> readHook;
+    bool openFails;
+    std::uint64_t size;
+    std::error_code expected;
+  };
+  const std::vector<Case> cases = {
+      {"EveryReadFails", [](std::uint64_t) { return false; }, false, 1 << 20,
+       std::make_error_code(std::errc::io_error)},
+      {"OpenFails", {}, true, 1 << 20, std::make_error_code(std::errc::no_such_device)},
+      {"EmptySource", {}, false, 0, {}},
+      {"ShorterThanASector", {}, false, 100, {}},
+      {"LaterReadsFail", [](std::uint64_t at) { return at == 0; }, false, 1 << 20, {}},
+  };
+  for (const auto& c : cases) {
+    test::MemoryOpener opener;
+    std::string mbr(512, '\0');
+    mbr[446 + 4] = 0x06;
+    mbr[446 + 8] = 1;
+    mbr[446 + 12] = 100;
+    mbr[510] = '\x55';
+    mbr[511] = '\xAA';
+    opener.set(mbr.substr(0, std::min<std::size_t>(mbr.size(), c.size)));
+    opener.size = c.size;
+    opener.hook = c.readHook;
+    if (c.openFails) opener.openHook = [] { return false; };
+    test::RecordingReporter reporter;
+    const auto listing = listPartitions(opener, {"disk", 0, c.size / 512, {}}, reporter);
+    EXPECT_FALSE(listing.faulted) << c.name;
+    EXPECT_EQ(listing.readError, c.expected) << c.name;
+    EXPECT_EQ(listing.table.count(), 0u) << c.name;
+    EXPECT_EQ(opener.opens, 1) << c.name;  // one open for the whole listing
+  }
 }
 
 // The public image with six FAT16 partitions, the sixth behind the third entry of an

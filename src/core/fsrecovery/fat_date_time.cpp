@@ -1,0 +1,53 @@
+#include "fsrecovery/fat_date_time.hpp"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+
+namespace quendrix::fsrecovery {
+namespace {
+
+std::string dateText(unsigned day, unsigned month, int year) {
+  static constexpr std::array<const char*, 12> kMonths{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                       "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  const char* name = month >= 1 && month <= 12 ? kMonths[month - 1] : "ERR";
+  char text[24];
+  std::snprintf(text, sizeof text, "%02u-%s-%04d", day, name, year);
+  return text;
+}
+
+std::string timeText(unsigned hours, unsigned minutes, unsigned seconds) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%02u:%02u:%02u", hours, minutes, seconds);
+  return text;
+}
+
+constexpr std::uint64_t kTicksPerSecond = 10'000'000;
+constexpr std::int64_t kDaysFrom1601To1970 = 134'774;
+
+}  // namespace
+
+std::string fatDateText(std::uint16_t date) {
+  return dateText(date & 0x1Fu, (date >> 5) & 0x0Fu, (date >> 9) + 1980);
+}
+
+std::string fatTimeText(std::uint16_t time) {
+  return timeText((time >> 11) & 0x1Fu, (time >> 5) & 0x3Fu, (time & 0x1Fu) * 2);
+}
+
+std::string filetimeDateText(std::uint64_t filetime) {
+  using namespace std::chrono;
+  const auto days = static_cast<std::int64_t>(filetime / kTicksPerSecond / 86'400);
+  const year_month_day ymd{sys_days{} + std::chrono::days{days - kDaysFrom1601To1970}};
+  return dateText(static_cast<unsigned>(ymd.day()), static_cast<unsigned>(ymd.month()),
+                  static_cast<int>(ymd.year()));
+}
+
+std::string filetimeTimeText(std::uint64_t filetime) {
+  const std::uint64_t secondOfDay = filetime / kTicksPerSecond % 86'400;
+  return timeText(static_cast<unsigned>(secondOfDay / 3600),
+                  static_cast<unsigned>(secondOfDay / 60 % 60),
+                  static_cast<unsigned>(secondOfDay % 60));
+}
+
+}  // namespace quendrix::fsrecovery

@@ -53,7 +53,7 @@ CarvingRun::CarvingRun(CliContext& ctx, const CarvingOptions& options, const Car
 
 carving::CarvingServices CarvingRun::services() {
   carving::CarvingServices services;
-  services.opener = &ctx_.opener;
+  services.opener = &openerOf(ctx_);
   services.progress = &progress_;
   services.mediaRemoved = &decision_;
   services.outputError = [this](std::string_view message) {

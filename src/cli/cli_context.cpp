@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "platform_factory.hpp"
+
 namespace quendrix::cli {
 namespace {
 
@@ -20,6 +22,15 @@ class PrintingReporter final : public diagnostics::ErrorReporter {
 };
 
 }  // namespace
+
+storage::PlatformServices& platformOf(CliContext& ctx) {
+  if (!ctx.platform) ctx.platform = platform::makePlatformServices(ctx.stop.get_token());
+  return *ctx.platform;
+}
+
+storage::RawDeviceOpener& openerOf(CliContext& ctx) {
+  return platformOf(ctx).opener();
+}
 
 diagnostics::ErrorReporter& reporterOf(CliContext& ctx) {
   if (!ctx.reporter) ctx.reporter = std::make_unique<PrintingReporter>(ctx);

@@ -6,7 +6,7 @@
 namespace quendrix::cli {
 
 std::unique_ptr<storage::PartitionLister> makePartitionLister(CliContext& ctx) {
-  return std::make_unique<storage::TablePartitionLister>(ctx.opener, reporterOf(ctx));
+  return std::make_unique<storage::TablePartitionLister>(openerOf(ctx), reporterOf(ctx));
 }
 
 }  // namespace quendrix::cli

@@ -8,10 +8,9 @@
 #include "drive_tree_output.hpp"
 #include "drive_tree_partitions.hpp"
 #include "json_text.hpp"
-#include "linux_disk_provider.hpp"
-#include "linux_volume_provider.hpp"
 #include "storage/disk_details.hpp"
 #include "storage/drive_list.hpp"
+#include "storage/source_resolver.hpp"
 
 namespace quendrix::cli {
 namespace {
@@ -49,16 +48,17 @@ void addDrivesCommand(CLI::App& app, CliContext& ctx) {
         return;
       }
     }
-    platform::LinuxDiskProvider disks(platform::SystemRoots{}, *images);
-    platform::LinuxVolumeProvider volumes(platform::SystemRoots{}, disks.table(), ctx.opener);
+    storage::PlatformServices& platform = platformOf(ctx);
+    const auto disks = platform.disks(*images);
+    const auto volumes = platform.volumes(storage::diskTable(platform, *images));
     const auto partitions = makePartitionLister(ctx);
-    storage::DriveList list(disks, volumes, *partitions);
+    storage::DriveList list(*disks, *volumes, *partitions);
     list.setReporter(&reporterOf(ctx));
     list.setShowLogicalDrives(true);
-    list.refresh(storage::RefreshReason::FirstFill);
+    const storage::DriveSnapshot tree = list.refresh(storage::RefreshReason::FirstFill);
 
     if (detailsOption->count() > 0) {
-      const storage::DiskRecord* disk = list.disk(*details);
+      const storage::DiskRecord* disk = tree->disk(*details);
       if (disk == nullptr) {
         fail(ctx, kExitFailure, "no disk number " + std::to_string(*details) + " is listed");
         return;
@@ -69,16 +69,16 @@ void addDrivesCommand(CLI::App& app, CliContext& ctx) {
     }
     if (*json) {
       JsonText out;
-      out.beginObject().field("computerName", list.computerName()).key("tree");
-      writeDriveTreeJson(out, list.root());
+      out.beginObject().field("computerName", tree->computerName).key("tree");
+      writeDriveTreeJson(out, tree->root);
       out.key("deviceList").beginArray();
-      for (const auto& line : list.deviceList()) out.value(line);
+      for (const auto& line : tree->deviceList) out.value(line);
       out.endArray().key("volumeList").beginArray();
-      for (const auto& line : list.volumeList()) out.value(line);
+      for (const auto& line : tree->volumeList) out.value(line);
       out.endArray().endObject();
       *ctx.out << out.text() << '\n';
     } else {
-      printDriveTree(*ctx.out, list.root());
+      printDriveTree(*ctx.out, tree->root);
     }
     ctx.exitCode = kExitOk;
   });

@@ -4,10 +4,12 @@
 #include "deepsearch/disk_partition_search.hpp"
 #include "deepsearch/logical_drive_search.hpp"
 #include "deepsearch/partition_search_messages.hpp"
+#include "deepsearch/search_progress_unit.hpp"
 #include "partition_output.hpp"
 #include "progress_display.hpp"
 #include "source_arg.hpp"
 #include "storage/partition_listing.hpp"
+#include "storage/source_kind.hpp"
 
 namespace quendrix::cli {
 namespace {
@@ -65,18 +67,17 @@ int finish(CliContext& ctx, bool opened, bool stopped, bool faulted, const std::
 }
 
 int searchDisk(CliContext& ctx, const Options& o, const ResolvedSource& resolved) {
-  const storage::DiskSource disk = diskSourceFor(o.source, resolved);
+  const storage::DiskSource disk = storage::diskSourceOf(resolved);
   if (disk.totalSectors == 0) {
     return fail(ctx, kExitFailure, deepsearch::noDiskStorageMessage(disk.diskNumber));
   }
-  auto listing = storage::listPartitions(ctx.opener, disk, reporterOf(ctx));
+  auto listing = storage::listPartitions(openerOf(ctx), disk, reporterOf(ctx));
   const auto mode = o.mode == "advanced" ? deepsearch::PartitionSearchMode::Advanced
                                          : deepsearch::PartitionSearchMode::Standard;
-  const std::uint64_t unit =
-      mode == deepsearch::PartitionSearchMode::Advanced ? storage::kSectorSize : 512u * 16065u;
-  ProgressDisplay display(*ctx.err, ProgressDisplay::styleFor(ctx.quiet), unit, "partitions");
+  ProgressDisplay display(*ctx.err, ProgressDisplay::styleFor(ctx.quiet),
+                          deepsearch::diskSearchProgressUnitBytes(mode, disk), "partitions");
   NamedProgress progress(display, disk.devicePath);
-  const deepsearch::PartitionSearchContext context{ctx.opener, progress, ctx.stop.get_token(),
+  const deepsearch::PartitionSearchContext context{openerOf(ctx), progress, ctx.stop.get_token(),
                                                    reporterOf(ctx)};
   auto outcome = deepsearch::searchDiskPartitions(context, disk, mode, listing.table);
   display.finish();
@@ -111,10 +112,10 @@ int searchVolume(CliContext& ctx, const Options& o, const ResolvedSource& resolv
   if (drive.totalSectors == 0) {
     return fail(ctx, kExitFailure, deepsearch::noDriveStorageMessage(drive.driveName));
   }
-  ProgressDisplay display(*ctx.err, ProgressDisplay::styleFor(ctx.quiet), storage::kSectorSize,
-                          "partitions");
+  ProgressDisplay display(*ctx.err, ProgressDisplay::styleFor(ctx.quiet),
+                          deepsearch::driveSearchProgressUnitBytes(), "partitions");
   NamedProgress progress(display, drive.devicePath);
-  const deepsearch::PartitionSearchContext context{ctx.opener, progress, ctx.stop.get_token(),
+  const deepsearch::PartitionSearchContext context{openerOf(ctx), progress, ctx.stop.get_token(),
                                                    reporterOf(ctx)};
   deepsearch::FoundPartitionList list;
   auto outcome = deepsearch::searchLogicalDrive(context, drive, list);
@@ -171,9 +172,12 @@ void addFindPartitionsCommand(CLI::App& app, CliContext& ctx) {
   cmd->callback([&ctx, o] {
     auto resolved = resolveSource(ctx, o->source);
     if (!resolved) return;
-    const bool asVolume =
-        o->volume || (!o->disk && !volumeFileSystemAt(ctx.opener, resolved->path).empty());
-    ctx.exitCode = asVolume ? searchVolume(ctx, *o, *resolved) : searchDisk(ctx, *o, *resolved);
+    const auto choice = o->volume ? storage::SourceKindChoice::Volume
+                        : o->disk ? storage::SourceKindChoice::Disk
+                                  : storage::SourceKindChoice::BySectorZero;
+    const auto kind = storage::sourceKindOf(choice, openerOf(ctx), resolved->path);
+    ctx.exitCode = kind == storage::SourceKind::Volume ? searchVolume(ctx, *o, *resolved)
+                                                       : searchDisk(ctx, *o, *resolved);
   });
 }
 

@@ -9,14 +9,19 @@
 namespace quendrix::cli {
 namespace {
 
-volatile std::sig_atomic_t gSignalled = 0;
+// Raised by the signal handler, read by the watching thread: a lock-free atomic is both
+// async-signal-safe and free of data races between threads.
+std::atomic<int> gSignalled{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void onSignal(int) { gSignalled = 1; }
+extern "C" void onSignal(int) {
+  gSignalled.store(1, std::memory_order_relaxed);
+}
 
 }  // namespace
 
 InterruptWatch::InterruptWatch(std::stop_source source) {
-  gSignalled = 0;
+  gSignalled.store(0);
   struct sigaction sa {};
   sa.sa_handler = onSignal;
   sigemptyset(&sa.sa_mask);
@@ -28,7 +33,7 @@ InterruptWatch::InterruptWatch(std::stop_source source) {
     std::condition_variable_any wake;
     std::unique_lock lock(mutex);
     while (!self.stop_requested()) {
-      if (gSignalled != 0) {
+      if (gSignalled.load(std::memory_order_relaxed) != 0) {
         source.request_stop();
         return;
       }
@@ -44,6 +49,8 @@ InterruptWatch::~InterruptWatch() {
   std::signal(SIGTERM, SIG_DFL);
 }
 
-bool InterruptWatch::interrupted() { return gSignalled != 0; }
+bool InterruptWatch::interrupted() {
+  return gSignalled.load(std::memory_order_relaxed) != 0;
+}
 
 }  // namespace quendrix::cli

@@ -2,16 +2,17 @@
 
 #include "commands.hpp"
 #include "diagnostics/logging_reporter.hpp"
-#include "process_paths.hpp"
+#include "platform_factory.hpp"
 
 int main(int argc, char** argv) {
   using namespace quendrix;
   cli::CliContext ctx;
-  ctx.exeFolder = platform::executableFolder();
+  ctx.platform = platform::makePlatformServices(ctx.stop.get_token());
+  ctx.exeFolder = ctx.platform->executableFolder();
   ctx.out = &std::cout;
   ctx.err = &std::cerr;
   ctx.reporter = std::make_unique<diagnostics::LoggingReporter>(
-      diagnostics::ErrorLog(platform::errorLogPath(ctx.exeFolder)),
+      diagnostics::ErrorLog(ctx.platform->errorLogPath(ctx.exeFolder)),
       [](const diagnostics::ErrorIdentity& id, const std::string& detail) {
         std::cerr << "quendrix: " << diagnostics::composeErrorMessage(id);
         if (!detail.empty()) std::cerr << ": " << detail;

@@ -1,41 +1,11 @@
 #include "partition_output.hpp"
 
-#include <array>
 #include <cstdio>
 #include <ostream>
 
-#include "storage/boot_sector_recognition.hpp"
-#include "storage/read_sectors.hpp"
 #include "storage/size_text.hpp"
-#include "storage/source_spec.hpp"
 
 namespace quendrix::cli {
-storage::DiskSource diskSourceFor(const std::string& text, const ResolvedSource& source) {
-  storage::DiskSource disk;
-  disk.devicePath = source.path;
-  disk.totalSectors = source.totalSectors;
-  disk.geometry = storage::DiskGeometry::synthesized(source.totalSectors);
-  auto named = storage::parseSourceSpec(text);
-  if (named && named->diskNumber) {
-    disk.diskNumber = static_cast<std::uint32_t>(*named->diskNumber);
-  } else {
-    auto table = platformDiskTable();
-    auto number = table.numberOf(source.path);
-    if (!number) number = table.add(source.path);
-    disk.diskNumber = static_cast<std::uint32_t>(number.value_or(0));
-  }
-  return disk;
-}
-
-std::string volumeFileSystemAt(storage::RawDeviceOpener& opener, const std::string& path) {
-  std::array<std::byte, storage::kSectorSize> sector{};
-  if (!storage::ReadSectors(opener, 1, path, 0, sector)) return {};
-  if (!storage::looksLikeVolumeBootSector(sector)) return {};
-  if (auto kind = storage::kindOf(storage::recognizeBootSector(sector, false))) {
-    return std::string(storage::typeName(*kind));
-  }
-  return storage::saysExfat(sector) ? "exFAT" : "FAT12";
-}
 
 void printPartitionTable(std::ostream& out, const std::vector<storage::PartitionRecord>& parts) {
   char line[200];

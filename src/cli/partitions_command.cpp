@@ -4,6 +4,7 @@
 #include "partition_output.hpp"
 #include "source_arg.hpp"
 #include "storage/partition_listing.hpp"
+#include "storage/source_kind.hpp"
 
 namespace quendrix::cli {
 
@@ -16,10 +17,10 @@ void addPartitionsCommand(CLI::App& app, CliContext& ctx) {
   cmd->callback([&ctx, source, json] {
     auto resolved = resolveSource(ctx, *source);
     if (!resolved) return;
-    const storage::DiskSource disk = diskSourceFor(*source, *resolved);
-    const std::string volume = volumeFileSystemAt(ctx.opener, disk.devicePath);
+    const storage::DiskSource disk = storage::diskSourceOf(*resolved);
+    const std::string volume = storage::volumeFileSystemAt(openerOf(ctx), disk.devicePath);
     storage::PartitionListing listing;
-    if (volume.empty()) listing = storage::listPartitions(ctx.opener, disk, reporterOf(ctx));
+    if (volume.empty()) listing = storage::listPartitions(openerOf(ctx), disk, reporterOf(ctx));
     if (listing.readError) {
       fail(ctx, kExitFailure,
            "cannot read " + disk.devicePath + ": " + listing.readError.message());

@@ -39,7 +39,7 @@ void addReadCommand(CLI::App& app, CliContext& ctx) {
     auto resolved = resolveSource(ctx, *source);
     if (!resolved) return;
     std::vector<std::byte> buffer(static_cast<std::size_t>(*count) * storage::kSectorSize);
-    if (!storage::ReadSectors(ctx.opener, *count, resolved->path, *sector, buffer)) {
+    if (!storage::ReadSectors(openerOf(ctx), *count, resolved->path, *sector, buffer)) {
       fail(ctx, kExitFailure, "cannot read sector " + std::to_string(*sector));
       return;
     }

@@ -4,10 +4,8 @@
 #include "commands.hpp"
 #include "drive_tree_output.hpp"
 #include "drive_tree_partitions.hpp"
-#include "linux_disk_provider.hpp"
-#include "linux_volume_provider.hpp"
-#include "netlink_device_monitor.hpp"
 #include "storage/drive_reload.hpp"
+#include "storage/source_resolver.hpp"
 
 namespace quendrix::cli {
 
@@ -19,8 +17,9 @@ void addWatchCommand(CLI::App& app, CliContext& ctx) {
   auto reload = std::make_shared<bool>(false);
   cmd->add_flag("--reload", *reload, "Reload and print the drive tree after each arrival");
   cmd->callback([&ctx, reload] {
-    platform::NetlinkDeviceMonitor monitor;
-    if (const std::string failure = monitor.start(); !failure.empty()) {
+    storage::PlatformServices& platform = platformOf(ctx);
+    const auto monitor = platform.deviceMonitor();
+    if (const std::string failure = monitor->start(); !failure.empty()) {
       fail(ctx, kExitFailure, "Can't register device notification: " + failure);
       return;
     }
@@ -30,29 +29,29 @@ void addWatchCommand(CLI::App& app, CliContext& ctx) {
       if (!e.deviceType.empty()) *ctx.out << " (" << e.deviceType << ')';
       *ctx.out << std::endl;
     };
-    auto reloadAndPrint = [&ctx, stop] {
-      platform::LinuxDiskProvider disks;
-      platform::LinuxVolumeProvider volumes(platform::SystemRoots{}, disks.table(), ctx.opener);
+    auto reloadAndPrint = [&ctx, &platform, stop] {
+      const auto disks = platform.disks({});
+      const auto volumes = platform.volumes(storage::diskTable(platform));
       const auto partitions = makePartitionLister(ctx);
-      storage::DriveList list(disks, volumes, *partitions);
+      storage::DriveList list(*disks, *volumes, *partitions);
       list.setReporter(&reporterOf(ctx));
       list.setShowLogicalDrives(true);
       storage::DriveReloader reloader(list, storage::stoppableSleeper(stop));
       const bool found = reloader.reload();
       if (stop.stop_requested()) return;
       if (found) {
-        printDriveTree(*ctx.out, list.root());
+        printDriveTree(*ctx.out, list.snapshot()->root);
       } else {
         *ctx.out << "no drives" << std::endl;
       }
     };
     if (!ctx.quiet) *ctx.err << "Watching for devices; press Ctrl-C to stop." << std::endl;
-    monitor.run({[&](const storage::DeviceEvent& e) {
-                   print("arrival", e);
-                   if (*reload) reloadAndPrint();
-                 },
-                 [&](const storage::DeviceEvent& e) { print("removal", e); }},
-                stop);
+    monitor->run({[&](const storage::DeviceEvent& e) {
+                    print("arrival", e);
+                    if (*reload) reloadAndPrint();
+                  },
+                  [&](const storage::DeviceEvent& e) { print("removal", e); }},
+                 stop);
     ctx.exitCode = kExitInterrupted;
   });
 }

@@ -6,6 +6,7 @@
 
 #include "commands.hpp"
 #include "support/cli_run.hpp"
+#include "support/require_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_paths.hpp"
 
@@ -45,8 +46,8 @@ TEST_F(DrivesCommandTest, TreeListsTheImageAfterTheSystemDisks) {
 }
 
 TEST(DrivesTreeTest, DisksShowTheirPartitions) {
-  const auto image = test::fixtureDir() / "partitions" / "mbr.img";
-  if (!std::filesystem::exists(image)) GTEST_SKIP() << "no partition fixture";
+  const auto image = test::partitionFixture("mbr.img");
+  QUENDRIX_REQUIRE_FIXTURE(image);
   const auto r = run({"drives", "--image", image.string()});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   const auto disk = r.out.find(" - 100.00 MB)\n");

@@ -5,6 +5,7 @@
 #include "commands.hpp"
 #include "json_text.hpp"
 #include "support/cli_run.hpp"
+#include "support/require_fixture.hpp"
 #include "support/test_paths.hpp"
 
 namespace quendrix::cli {
@@ -17,7 +18,7 @@ test::CliRun run(std::vector<std::string> args) {
 }
 
 std::string fixture(const std::string& name) {
-  return (test::fixtureDir() / "partitions" / name).string();
+  return test::partitionFixture(name).string();
 }
 
 bool has(const std::string& text, const std::string& part) {
@@ -26,9 +27,7 @@ bool has(const std::string& text, const std::string& part) {
 
 class PartitionsCli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!std::filesystem::exists(fixture("mbr.img"))) GTEST_SKIP() << "fixtures missing";
-  }
+  void SetUp() override { QUENDRIX_REQUIRE_FIXTURE(fixture("mbr.img")); }
 };
 
 TEST_F(PartitionsCli, ListsTheTableAsTextAndJson) {

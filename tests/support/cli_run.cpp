@@ -14,6 +14,7 @@ CliRun runQuendrix(std::vector<std::string> args, const CliRunOptions& options) 
   ctx.out = &out;
   ctx.err = &err;
   ctx.quiet = options.quiet;
+  if (options.platform) ctx.platform = options.platform();
   if (options.stopBeforeStart) ctx.stop.request_stop();
   args.insert(args.begin(), "quendrix");
   std::vector<const char*> argv;

@@ -2,10 +2,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "storage/platform_services.hpp"
 #include "support/test_paths.hpp"
 
 namespace quendrix::test {
@@ -21,6 +24,8 @@ struct CliRunOptions {
   bool quiet = false;
   bool stopBeforeStart = false;                        // as if Ctrl-C came at once
   std::optional<std::chrono::milliseconds> stopAfter;  // Ctrl-C after a while
+  // The platform the commands run on; none: the system's own.
+  std::function<std::unique_ptr<storage::PlatformServices>()> platform;
 };
 
 // Runs the quendrix command line in-process; args exclude the program name.

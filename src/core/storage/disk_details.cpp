@@ -40,7 +40,7 @@ DiskRecord makeDiskRecord(const DiskFacts& facts, SearchMode mode, std::string_v
   r.bus = busText;
   r.capacity = size;
   r.cylinders = std::to_string(static_cast<std::int64_t>(geometry.cylinders));
-  r.heads = std::to_string(geometry.tracksPerCylinder);
+  r.heads = std::to_string(geometry.heads);
   r.totalSectors = std::to_string(byteToSector(facts.sizeBytes));
   r.bytesPerSector = std::to_string(geometry.bytesPerSector);
   r.sectorsPerTrack = std::to_string(geometry.sectorsPerTrack);

@@ -5,17 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "storage/disk_geometry.hpp"
 #include "storage/media_text.hpp"
 
 namespace quendrix::storage {
-
-// A drive's geometry as the platform reports it (or synthesizes it as 255 heads x 63 sectors).
-struct DiskGeometry {
-  std::uint64_t cylinders = 0;
-  std::uint32_t tracksPerCylinder = 0;
-  std::uint32_t sectorsPerTrack = 0;
-  std::uint32_t bytesPerSector = 512;
-};
 
 // What the platform knows about one physical disk or disk image.
 struct DiskFacts {

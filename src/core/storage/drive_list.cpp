@@ -1,6 +1,7 @@
 #include "storage/drive_list.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "storage/disk_details.hpp"
 #include "storage/volume_details.hpp"
@@ -55,52 +56,80 @@ bool DriveList::step(const char* code, const char* operation, const std::functio
 }
 
 DriveList::DriveList(DiskProvider& disks, VolumeProvider& volumes, PartitionLister& partitions)
-    : disks_(disks), volumes_(volumes), partitions_(partitions) {
-  root_.text = kMyComputer;
-  root_.children.push_back(DriveTreeItem{std::string(kPhysicalDrives), {}, {}, {}});
+    : disks_(disks),
+      volumes_(volumes),
+      partitions_(partitions),
+      published_(std::make_shared<const DriveTree>()) {}
+
+void DriveList::setMode(SearchMode mode) {
+  std::lock_guard change(changeMutex_);
+  mode_ = mode;
+}
+
+void DriveList::setReporter(diagnostics::ErrorReporter* reporter) {
+  std::lock_guard change(changeMutex_);
+  reporter_ = reporter;
 }
 
 void DriveList::setShowLogicalDrives(bool show) {
-  auto& items = root_.children;
-  const bool shown = logicalBranch() != nullptr;
+  std::lock_guard change(changeMutex_);
+  auto& items = working_.root.children;
+  const bool shown = working_.logicalDrives() != nullptr;
   if (show && !shown) {
     items.push_back(DriveTreeItem{std::string(kLogicalDrives), {}, {}, {}});
   } else if (!show && shown) {
     items.erase(std::remove_if(items.begin(), items.end(),
                                [](const DriveTreeItem& i) { return i.text == kLogicalDrives; }),
                 items.end());
+  } else {
+    return;
   }
+  publishLocked();
 }
 
-DriveTreeItem* DriveList::logicalBranch() {
-  for (auto& item : root_.children) {
-    if (item.text == kLogicalDrives) return &item;
-  }
-  return nullptr;
+DriveSnapshot DriveList::snapshot() const {
+  std::lock_guard publish(publishMutex_);
+  return published_;
 }
 
-const DriveTreeItem* DriveList::logicalDrives() const {
-  for (const auto& item : root_.children) {
-    if (item.text == kLogicalDrives) return &item;
-  }
-  return nullptr;
+DriveSnapshot DriveList::publishLocked() {
+  auto next = std::make_shared<const DriveTree>(working_);
+  std::lock_guard publish(publishMutex_);
+  published_ = next;
+  return next;
 }
 
-void DriveList::refresh(RefreshReason reason) {
+DriveSnapshot DriveList::refresh(RefreshReason reason) {
+  std::lock_guard change(changeMutex_);
   FlagRaised raised(building_);
   step("1D", kFetching, [&] {
     if (reason == RefreshReason::FirstFill) {
-      volumeList_.clear();
-      listPhysicalDisks();
+      working_.volumeList.clear();
+      listPhysicalDisksLocked();
     }
-    if (logicalBranch() != nullptr) listLogicalDrives("ALL");
+    if (working_.logicalDrives() != nullptr) listLogicalDrivesLocked("ALL");
   });
+  return publishLocked();
 }
 
 void DriveList::listPhysicalDisks() {
-  deviceList_.clear();
-  computerName_ = disks_.computerName();
-  auto& branch = root_.children.front();
+  std::lock_guard change(changeMutex_);
+  FlagRaised raised(building_);
+  listPhysicalDisksLocked();
+  publishLocked();
+}
+
+void DriveList::listLogicalDrives(std::string_view filter) {
+  std::lock_guard change(changeMutex_);
+  FlagRaised raised(building_);
+  listLogicalDrivesLocked(filter);
+  publishLocked();
+}
+
+void DriveList::listPhysicalDisksLocked() {
+  working_.deviceList.clear();
+  working_.computerName = disks_.computerName();
+  auto& branch = working_.physicalDrives();
   branch.children.clear();
   std::vector<DiskFacts> found;
   step("1E_A", kListDisks, [&] { found = disks_.disks(); });
@@ -109,7 +138,7 @@ void DriveList::listPhysicalDisks() {
     if (facts.number >= kListedDiskNumbers || !facts.geometry) continue;
     DriveTreeItem item;
     if (!step("1E_D", kListDisks,
-              [&] { item.record = makeDiskRecord(facts, mode_, computerName_); })) {
+              [&] { item.record = makeDiskRecord(facts, mode_, working_.computerName); })) {
       continue;
     }
     item.text = item.record->label;
@@ -123,39 +152,27 @@ void DriveList::listPhysicalDisks() {
     const DiskRecord record = *item.record;
     if (step(insertStepCode(mode_), kListDisks,
              [&] { branch.children.push_back(std::move(item)); })) {
-      step("1E_J", kListDisks, [&] { deviceList_.push_back(deviceListLine(record)); });
+      step("1E_J", kListDisks, [&] { working_.deviceList.push_back(deviceListLine(record)); });
     }
   }
   std::stable_sort(branch.children.begin(), branch.children.end(),
                    [](const DriveTreeItem& a, const DriveTreeItem& b) { return a.text < b.text; });
 }
 
-void DriveList::listLogicalDrives(std::string_view filter) {
-  DriveTreeItem* branch = logicalBranch();
+void DriveList::listLogicalDrivesLocked(std::string_view filter) {
+  DriveTreeItem* branch = working_.logicalDrives();
   if (branch == nullptr || listed_) return;
   branch->children.clear();
-  volumeList_.clear();
+  working_.volumeList.clear();
   for (const VolumeFacts& facts : volumes_.volumes()) {
     if (facts.rootPath == filter) continue;
     DriveTreeItem item;
     item.record = makeVolumeRecord(facts, mode_);
     item.text = item.record->label;
-    volumeList_.push_back(volumeListLine(*item.record));
+    working_.volumeList.push_back(volumeListLine(*item.record));
     branch->children.push_back(std::move(item));
   }
   listed_ = true;
-}
-
-bool DriveList::holdsDrives() const {
-  const DriveTreeItem* logical = logicalDrives();
-  return (logical != nullptr && !logical->children.empty()) || !physicalDrives().children.empty();
-}
-
-const DiskRecord* DriveList::disk(std::uint32_t number) const {
-  for (const auto& item : physicalDrives().children) {
-    if (item.record && item.record->numberText == std::to_string(number)) return &*item.record;
-  }
-  return nullptr;
 }
 
 }  // namespace quendrix::storage

@@ -30,8 +30,7 @@ bool DriveReloader::reload() {
   if (list_.building()) return false;
   list_.clearListedFlag();
   sleeper_(kReloadDelay);
-  list_.refresh(RefreshReason::FirstFill);
-  return list_.holdsDrives();
+  return list_.refresh(RefreshReason::FirstFill)->holdsDrives();
 }
 
 bool DriveReloader::retry() {

@@ -19,6 +19,8 @@ Sleeper stoppableSleeper(std::stop_token stop);
 inline constexpr std::chrono::milliseconds kReloadDelay{3000};
 
 // Reloads the drive list after a device came, and retries while the user waits for a device.
+// An arrival reloads on the device monitor's thread; the reload publishes a new snapshot of
+// the tree (DriveList::snapshot), so readers on other threads never see one being built.
 class DriveReloader {
  public:
   DriveReloader(DriveList& list, Sleeper sleeper);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "storage/byte_position.hpp"
+
 namespace quendrix::storage {
 
 bool ReadSectors(RawDeviceOpener& opener, std::uint32_t count, std::string_view devicePath,
@@ -10,9 +12,10 @@ bool ReadSectors(RawDeviceOpener& opener, std::uint32_t count, std::string_view 
   if (buffer.size() < wanted) return false;
   auto device = opener.open(devicePath);
   if (!device) return false;
-  const std::uint64_t position = sectorToByte(firstSector);
-  // A sector number so large that the shift overflowed cannot name a real position.
-  if (firstSector > (~std::uint64_t{0} >> kSectorShift)) return false;
+  // A run that wraps or passes the largest signed file offset names no real position.
+  const auto at = sectorRunPosition(firstSector, wanted);
+  if (!at) return false;
+  const std::uint64_t position = *at;
   if (bound.active && position > bound.volumeEndBytes) return false;
   auto target = buffer.first(static_cast<std::size_t>(wanted));
   auto got = device->readAt(position, target);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "storage/byte_position.hpp"
+
 namespace quendrix::storage {
 
 std::unique_ptr<ScanReader> ScanReader::open(RawDeviceOpener& opener, std::string_view path) {
@@ -27,9 +29,10 @@ bool ScanReader::reopen() {
 
 std::optional<std::size_t> ScanReader::read(SectorNumber firstSector, std::span<std::byte> buffer) {
   if (!device_) return std::nullopt;
-  if (firstSector > (~std::uint64_t{0} >> kSectorShift)) return std::nullopt;
   auto whole = buffer.first(buffer.size() - buffer.size() % kSectorSize);
-  auto got = device_->readAt(sectorToByte(firstSector), whole);
+  const auto position = sectorRunPosition(firstSector, whole.size());
+  if (!position) return std::nullopt;
+  auto got = device_->readAt(*position, whole);
   if (!got) return std::nullopt;
   const std::size_t n = std::min(*got, whole.size());
   std::fill(whole.begin() + static_cast<std::ptrdiff_t>(n), whole.end(), std::byte{0});

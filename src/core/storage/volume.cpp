@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "storage/byte_position.hpp"
+
 namespace quendrix::storage {
 
 Volume::Volume(std::shared_ptr<RawDevice> device, SectorNumber firstSector,
@@ -35,10 +37,12 @@ bool Volume::readSectors(SectorNumber relativeSector, std::uint32_t count,
   // Past the volume end, or a sector number that no position can hold.
   const std::uint64_t lastRelative = relativeSector + (count - 1);
   if (lastRelative < relativeSector || (reach == Reach::WithinVolume && lastRelative >= count_) ||
-      first_ + lastRelative < first_ || first_ + lastRelative >= kFirstUnaddressableSector) {
+      first_ + lastRelative < first_) {
     return fail(std::make_error_code(std::errc::invalid_argument));
   }
-  const std::uint64_t position = sectorToByte(first_ + relativeSector);
+  const auto at = sectorRunPosition(first_ + relativeSector, bytes);
+  if (!at) return fail(std::make_error_code(std::errc::invalid_argument));
+  const std::uint64_t position = *at;
   auto target = buffer.first(static_cast<std::size_t>(bytes));
   ++deviceReads_;
   const auto got = device_->readAt(position, target);

@@ -27,8 +27,6 @@ namespace quendrix::storage {
 class Volume {
  public:
   static constexpr std::size_t kCacheSectors = 64;
-  // Byte positions from 2^63 on do not fit the system's signed file offsets.
-  static constexpr SectorNumber kFirstUnaddressableSector = SectorNumber{1} << (63 - kSectorShift);
 
   enum class Reach { WithinVolume, PastVolumeEnd };
 

@@ -22,9 +22,6 @@ using storage::DiskGeometry;
 
 namespace {
 
-constexpr std::uint32_t kHeads = 255;
-constexpr std::uint32_t kSectorsPerTrack = 63;
-
 std::string udevValue(const std::map<std::string, std::string>& udev, const std::string& key) {
   const auto it = udev.find(key);
   return it == udev.end() ? "" : it->second;
@@ -103,15 +100,6 @@ std::uint8_t busCodeOf(const std::string& name, const fs::path& devicePath,
   return bus::kUnknown;
 }
 
-DiskGeometry synthesizedGeometry(std::uint64_t sizeBytes, std::uint32_t bytesPerSector) {
-  DiskGeometry g;
-  g.tracksPerCylinder = kHeads;
-  g.sectorsPerTrack = kSectorsPerTrack;
-  g.bytesPerSector = bytesPerSector == 0 ? 512 : bytesPerSector;
-  g.cylinders = sizeBytes / (std::uint64_t{kHeads} * kSectorsPerTrack * g.bytesPerSector);
-  return g;
-}
-
 LinuxDiskProvider::LinuxDiskProvider(SystemRoots roots, std::vector<std::string> imageFiles)
     : roots_(std::move(roots)),
       imageFiles_(std::move(imageFiles)),
@@ -170,7 +158,7 @@ DiskFacts LinuxDiskProvider::blockDiskFacts(std::uint32_t number, const std::str
   }
   f.sizeBytes = size;
   // A disk without media (an empty card reader) has no geometry and is not listed.
-  if (size > 0 && !geometry) geometry = synthesizedGeometry(size, bytesPerSector);
+  if (size > 0 && !geometry) geometry = DiskGeometry::synthesizedForBytes(size, bytesPerSector);
   if (size > 0) f.geometry = geometry;
 
   const fs::path device = entry / "device";
@@ -206,7 +194,7 @@ DiskFacts LinuxDiskProvider::imageFacts(std::uint32_t number, const std::string&
   const auto size = fs::file_size(path, ec);
   if (!ec && size > 0) {
     f.sizeBytes = size;
-    f.geometry = synthesizedGeometry(size, 512);
+    f.geometry = DiskGeometry::synthesizedForBytes(size, 512);
   }
   return f;
 }

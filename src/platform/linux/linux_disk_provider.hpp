@@ -40,7 +40,4 @@ class LinuxDiskProvider final : public storage::DiskProvider {
   storage::DevicePathTable table_;
 };
 
-// A geometry of 255 heads and 63 sectors per track over the given size.
-storage::DiskGeometry synthesizedGeometry(std::uint64_t sizeBytes, std::uint32_t bytesPerSector);
-
 }  // namespace quendrix::platform

@@ -9,24 +9,35 @@
 #include <cerrno>
 #include <string>
 
+#include "interrupted_call.hpp"
+#include "storage/byte_position.hpp"
+
 namespace quendrix::platform {
 namespace {
 
+bool isReadableKind(const struct stat& st) {
+  return S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
+}
+
 class PosixRawDevice final : public storage::RawDevice {
  public:
-  explicit PosixRawDevice(int fd) : fd_(fd) {}
+  PosixRawDevice(int fd, std::stop_token stop) : fd_(fd), stop_(std::move(stop)) {}
   ~PosixRawDevice() override { ::close(fd_); }
   PosixRawDevice(const PosixRawDevice&) = delete;
   PosixRawDevice& operator=(const PosixRawDevice&) = delete;
 
   std::optional<std::size_t> readAt(std::uint64_t offset, std::span<std::byte> out) override {
+    // A position the signed file offset cannot hold would wrap; no device reaches it.
+    if (!storage::isAddressable(offset, out.size())) {
+      error_ = std::make_error_code(std::errc::value_too_large);
+      return std::nullopt;
+    }
     std::size_t done = 0;
     while (done < out.size()) {
-      const std::uint64_t at = offset + done;
-      if (at > static_cast<std::uint64_t>(INT64_MAX)) break;  // beyond any device: nothing there
-      const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(at));
+      const auto at = static_cast<off_t>(offset + done);
+      const ssize_t n = retryUnlessStopped(
+          [&] { return ::pread(fd_, out.data() + done, out.size() - done, at); }, stop_);
       if (n < 0) {
-        if (errno == EINTR) continue;
         // A position past the end of a block device can fail with EINVAL; that is the end.
         if (errno == EINVAL && done > 0) break;
         error_ = std::error_code(errno, std::generic_category());
@@ -54,6 +65,7 @@ class PosixRawDevice final : public storage::RawDevice {
 
  private:
   int fd_;
+  std::stop_token stop_;
   std::error_code error_;
 };
 
@@ -61,22 +73,30 @@ class PosixRawDevice final : public storage::RawDevice {
 
 std::unique_ptr<storage::RawDevice> PosixDeviceOpener::open(std::string_view path) {
   const std::string p(path);
-  int fd;
-  do {
-    fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    error_ = std::error_code(errno, std::generic_category());
+  const auto refuse = [this](std::error_code why, int fd = -1) {
+    error_ = why;
+    if (fd >= 0) ::close(fd);
     return nullptr;
-  }
+  };
+  struct stat before {};
+  if (::stat(p.c_str(), &before) != 0) return refuse({errno, std::generic_category()});
+  if (S_ISDIR(before.st_mode)) return refuse(std::make_error_code(std::errc::is_a_directory));
+  if (!isReadableKind(before)) return refuse(std::make_error_code(std::errc::not_supported));
+  // O_NONBLOCK keeps the open from waiting should the path have become a FIFO since the stat.
+  const int fd = retryUnlessStopped(
+      [&] { return ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }, stop_);
+  if (fd < 0) return refuse({errno, std::generic_category()});
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    error_ = std::make_error_code(std::errc::is_a_directory);
-    ::close(fd);
-    return nullptr;
+  if (::fstat(fd, &st) != 0) return refuse({errno, std::generic_category()}, fd);
+  if (!isReadableKind(st) || st.st_ino != before.st_ino || st.st_dev != before.st_dev) {
+    return refuse(std::make_error_code(std::errc::not_supported), fd);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return refuse({errno, std::generic_category()}, fd);
   }
   error_.clear();
-  return std::make_unique<PosixRawDevice>(fd);
+  return std::make_unique<PosixRawDevice>(fd, stop_);
 }
 
 }  // namespace quendrix::platform

@@ -8,6 +8,8 @@
 #include "carving/photo_search.hpp"
 #include "carving/signature_file.hpp"
 #include "posix_raw_device.hpp"
+#include "support/reporters.hpp"
+#include "support/require_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_paths.hpp"
 
@@ -20,13 +22,6 @@ struct Original {
   std::string extension;
 };
 
-class SilentReporter final : public diagnostics::ErrorReporter {
- public:
-  void report(const diagnostics::ErrorIdentity& id, const std::string& detail) override {
-    ADD_FAILURE() << id.stepCode << ": " << detail;
-  }
-};
-
 // Real pictures and videos laid sector-aligned between filler: each must come back as the
 // beginning of the file carved at its sector, by the Photo or the Video search with the
 // signature files the program ships.
@@ -34,9 +29,8 @@ TEST(CarvingScenarioTest, EveryOriginalIsThePrefixOfItsCarvedFile) {
   const auto dir = test::fixtureDir() / "carving";
   const auto image = dir / "scenario.img";
   std::ifstream manifest(dir / "scenario_manifest.tsv");
-  if (!std::filesystem::exists(image) || !manifest) {
-    GTEST_SKIP() << "no carving scenario fixture under " << dir;
-  }
+  QUENDRIX_REQUIRE_FIXTURE(image);
+  QUENDRIX_REQUIRE_FIXTURE(dir / "scenario_manifest.tsv");
   std::vector<Original> originals;
   std::string line;
   while (std::getline(manifest, line)) {
@@ -59,7 +53,7 @@ TEST(CarvingScenarioTest, EveryOriginalIsThePrefixOfItsCarvedFile) {
   platform::PosixDeviceOpener opener;
   NullProgressSink progress;
   storage::FixedMediaRemovedDecision decision(storage::MediaRemovedChoice::Cancel);
-  SilentReporter reporter;
+  test::FailingReporter reporter;
   std::multimap<std::uint64_t, std::filesystem::path> carved;
   CarvingServices services;
   services.opener = &opener;

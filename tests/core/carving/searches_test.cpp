@@ -5,6 +5,7 @@
 #include "carving/search_checks.hpp"
 #include "carving/signature_file_names.hpp"
 #include "support/memory_device.hpp"
+#include "support/reporters.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quendrix::carving {
@@ -18,20 +19,12 @@ std::string record(const std::string& ext, const std::string& header,
          "\nOffset:" + offset + "\nReserved:\nDescription:Type " + ext + "\n";
 }
 
-class CountingReporter final : public diagnostics::ErrorReporter {
- public:
-  std::vector<std::string> steps;
-  void report(const diagnostics::ErrorIdentity& id, const std::string&) override {
-    steps.push_back(id.stepCode);
-  }
-};
-
 struct SearchHarness {
   test::TempDir dir;
   test::MemoryOpener opener;
   NullProgressSink progress;
   storage::FixedMediaRemovedDecision decision{storage::MediaRemovedChoice::Dismissed};
-  CountingReporter reporter;
+  test::RecordingReporter reporter;
   std::vector<std::string> finished;  // "pass/name"
   std::function<void()> onFinished;
   std::stop_source stop;

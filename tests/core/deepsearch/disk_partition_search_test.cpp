@@ -9,6 +9,8 @@
 #include "support/failing_device.hpp"
 #include "support/memory_device.hpp"
 #include "support/patched_image.hpp"
+#include "support/reporters.hpp"
+#include "support/require_fixture.hpp"
 #include "support/test_paths.hpp"
 
 namespace quendrix::deepsearch {
@@ -27,15 +29,8 @@ std::ostream& operator<<(std::ostream& os, const Found& p) {
   return os << p.type << " " << p.start << ".." << p.end;
 }
 
-class NoReporter final : public diagnostics::ErrorReporter {
- public:
-  void report(const diagnostics::ErrorIdentity& id, const std::string&) override {
-    ADD_FAILURE() << "unexpected fault in step " << id.stepCode;
-  }
-};
-
 std::filesystem::path fixture(const std::string& name) {
-  return test::fixtureDir() / "partitions" / name;
+  return test::partitionFixture(name);
 }
 
 std::filesystem::path extendedPartitionImage() {
@@ -94,9 +89,9 @@ class DiskPartitionSearchCases : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(DiskPartitionSearchCases, AddsWhatTheTableMisses) {
   const SearchCase& c = GetParam();
-  if (!std::filesystem::exists(c.image)) GTEST_SKIP() << c.image << " missing";
+  QUENDRIX_REQUIRE_FIXTURE(c.image);
   platform::PosixDeviceOpener opener;
-  NoReporter reporter;
+  test::FailingReporter reporter;
   NullProgressSink progress;
   const auto disk = diskFor(c.image);
   auto table = storage::listPartitions(opener, disk, reporter).table;
@@ -133,7 +128,7 @@ TEST(DiskPartitionSearch, StandardReadsTheLastPartialCylinder) {
   const SectorNumber boot = 2 * 16065 + 63;
   test::PatchedImage image(total * 512);
   image.bytes(boot * 512 + 3, "NTFS    ").u64(boot * 512 + 0x28, 100).signature(boot);
-  NoReporter reporter;
+  test::FailingReporter reporter;
   NullProgressSink progress;
   storage::DiskSource disk{"d", 2, total, {2, 255, 63, 512}};
   storage::DiskPartitionTable table;
@@ -166,7 +161,7 @@ TEST(DiskPartitionSearch, UnreadableBlocksArePassedOverAndCounted) {
       image.bytes(boot * 512 + 3, "NTFS    ").u64(boot * 512 + 0x28, 100).signature(boot);
     }
     test::FailingSectorsOpener opener(image, c.bad);
-    NoReporter reporter;
+    test::FailingReporter reporter;
     NullProgressSink progress;
     storage::DiskSource disk{"d", 1, total, {3, 255, 63, 512}};
     storage::DiskPartitionTable table;
@@ -229,7 +224,7 @@ TEST_P(DiskSearchCounts, EndFollowsTheBootSector) {
         .u32(kAt + 0x20, static_cast<std::uint32_t>(c.count));
   }
   image.signature(63);
-  NoReporter reporter;
+  test::FailingReporter reporter;
   NullProgressSink progress;
   storage::DiskPartitionTable table;
   const auto outcome = searchDiskPartitions({image, progress, {}, reporter}, {"d", 1, total, {}},
@@ -265,7 +260,7 @@ TEST(DiskPartitionSearch, EveryBootSectorDiskFillsTheTable) {
   }
   test::MemoryOpener opener;
   opener.set(std::move(bytes));
-  NoReporter reporter;
+  test::FailingReporter reporter;
   NullProgressSink progress;
   storage::DiskPartitionTable table;
   const auto outcome =
@@ -279,9 +274,9 @@ TEST(DiskPartitionSearch, EveryBootSectorDiskFillsTheTable) {
 }
 
 TEST(DiskPartitionSearch, FullTableGetsNoMore) {
-  if (!std::filesystem::exists(fixture("deleted-63.img"))) GTEST_SKIP() << "fixture missing";
+  QUENDRIX_REQUIRE_FIXTURE(fixture("deleted-63.img"));
   platform::PosixDeviceOpener opener;
-  NoReporter reporter;
+  test::FailingReporter reporter;
   NullProgressSink progress;
   storage::DiskPartitionTable table;
   for (int k = 0; k < 26; ++k) {
@@ -296,9 +291,9 @@ TEST(DiskPartitionSearch, FullTableGetsNoMore) {
 }
 
 TEST(DiskPartitionSearch, StopRequestEndsTheSearch) {
-  if (!std::filesystem::exists(fixture("deleted-63.img"))) GTEST_SKIP() << "fixture missing";
+  QUENDRIX_REQUIRE_FIXTURE(fixture("deleted-63.img"));
   platform::PosixDeviceOpener opener;
-  NoReporter reporter;
+  test::FailingReporter reporter;
   NullProgressSink progress;
   std::stop_source stop;
   stop.request_stop();
@@ -313,7 +308,7 @@ TEST(DiskPartitionSearch, StopRequestEndsTheSearch) {
 
 TEST(DiskPartitionSearch, UnopenableDiskFindsNothing) {
   platform::PosixDeviceOpener opener;
-  NoReporter reporter;
+  test::FailingReporter reporter;
   NullProgressSink progress;
   storage::DiskPartitionTable table;
   const auto outcome =

@@ -8,24 +8,19 @@
 #include "support/failing_device.hpp"
 #include "support/memory_device.hpp"
 #include "support/patched_image.hpp"
+#include "support/reporters.hpp"
+#include "support/require_fixture.hpp"
 #include "support/test_paths.hpp"
 
 namespace quendrix::deepsearch {
 namespace {
 
-class NoReporter final : public diagnostics::ErrorReporter {
- public:
-  void report(const diagnostics::ErrorIdentity& id, const std::string&) override {
-    ADD_FAILURE() << "unexpected fault in step " << id.stepCode;
-  }
-};
-
 std::filesystem::path fixture(const std::string& name) {
-  return test::fixtureDir() / "partitions" / name;
+  return test::partitionFixture(name);
 }
 
 struct Search {
-  NoReporter reporter;
+  test::FailingReporter reporter;
   NullProgressSink progress;
   DriveSearchOutcome run(storage::RawDeviceOpener& opener, const DriveSource& drive,
                          FoundPartitionList& list) {
@@ -37,7 +32,7 @@ struct Search {
 // whose boot sector (and its backup six sectors on) is still at sector 2048.
 TEST(LogicalDriveSearch, OldFat32BootSectorInsideAVolume) {
   const auto path = fixture("volume.img");
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "fixture missing";
+  QUENDRIX_REQUIRE_FIXTURE(path);
   platform::PosixDeviceOpener opener;
   const DriveSource drive{path.string(), "E:", std::filesystem::file_size(path) / 512};
   FoundPartitionList list;
@@ -66,7 +61,7 @@ TEST(LogicalDriveSearch, OldFat32BootSectorInsideAVolume) {
 // backup boot sectors are not file systems of their own.
 TEST(LogicalDriveSearch, EveryFileSystemOfAPartitionedImageOnce) {
   const auto path = fixture("mbr.img");
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "fixture missing";
+  QUENDRIX_REQUIRE_FIXTURE(path);
   platform::PosixDeviceOpener opener;
   FoundPartitionList list;
   list.append({"Log|F:|", "Recognised1", "FAT16", 5, 6, "", {}, ""});  // another drive's row

@@ -6,6 +6,7 @@
 
 #include "diagnostics/error_guard.hpp"
 #include "diagnostics/report_text.hpp"
+#include "support/reporters.hpp"
 #include "support/temp_dir.hpp"
 #include "text/utf16.hpp"
 
@@ -73,23 +74,16 @@ TEST(ErrorLogTest, UnwritableLogIsSkippedSilently) {
   EXPECT_FALSE(log.append({"1", "X", "M", "x"}, 0));
 }
 
-class RecordingReporter : public ErrorReporter {
- public:
-  void report(const ErrorIdentity& id, const std::string& detail) override {
-    codes.push_back(composeErrorCode(id) + ":" + detail);
-  }
-  std::vector<std::string> codes;
-};
-
 TEST(ErrorGuardTest, ReportsAnyFaultAndLetsTheCallerGoOn) {
-  RecordingReporter reporter;
+  test::RecordingReporter reporter;
   int ran = 0;
   EXPECT_TRUE(guardStep(reporter, {"1", "A", "M", "x"}, [&] { ++ran; }));
   EXPECT_FALSE(guardStep(reporter, {"2", "A", "M", "x"}, [] { throw std::runtime_error("bad"); }));
   EXPECT_FALSE(guardStep(reporter, {"3", "A", "M", "x"}, [] { throw 42; }));
   EXPECT_EQ(ran, 1);
-  EXPECT_EQ(reporter.codes,
-            (std::vector<std::string>{"0x002_A_M:bad", "0x003_A_M:Problem occur."}));
+  std::vector<std::string> codes;
+  for (const auto& r : reporter.reports) codes.push_back(composeErrorCode(r.id) + ":" + r.detail);
+  EXPECT_EQ(codes, (std::vector<std::string>{"0x002_A_M:bad", "0x003_A_M:Problem occur."}));
 }
 
 TEST(ReportTextTest, JoinsTheFixedParts) {

@@ -5,39 +5,18 @@
 #include <functional>
 #include <stdexcept>
 
-#include "storage/bus_type.hpp"
+#include "support/fake_platform.hpp"
+#include "support/reporters.hpp"
 
 namespace quendrix::storage {
 namespace {
 
+using test::FakeDisks;
+using test::FakeVolumes;
+
 DiskFacts disk(std::uint32_t number, MediaType media, std::uint64_t sizeBytes) {
-  DiskFacts f;
-  f.number = number;
-  f.path = "/dev/disk" + std::to_string(number);
-  f.geometry = DiskGeometry{sizeBytes / (16065 * 512), 255, 63, 512};
-  f.media = media;
-  f.busCode = bus::kSata;
-  f.product = "Model" + std::to_string(number);
-  f.sizeBytes = sizeBytes;
-  return f;
+  return test::fakeDisk(number, media, sizeBytes);
 }
-
-class FakeDisks final : public DiskProvider {
- public:
-  std::vector<DiskFacts> facts;
-  std::function<void()> duringListing;
-  std::vector<DiskFacts> disks() override {
-    if (duringListing) duringListing();
-    return facts;
-  }
-  std::string computerName() override { return "studio"; }
-};
-
-class FakeVolumes final : public VolumeProvider {
- public:
-  std::vector<VolumeFacts> facts;
-  std::vector<VolumeFacts> volumes() override { return facts; }
-};
 
 // Two partitions under disk 0, none elsewhere; a fault after the first when asked to.
 class FakePartitions final : public PartitionLister {
@@ -48,14 +27,6 @@ class FakePartitions final : public PartitionLister {
     add({"Partition - 1 ( FAT32 )", "FAT32", 1, 2048, 4096});
     if (failAfterFirst) throw std::runtime_error("unreadable extended boot record");
     add({"Partition - 2 ( NTFS )", "NTFS", 2, 4096, 8192});
-  }
-};
-
-class RecordingReporter final : public diagnostics::ErrorReporter {
- public:
-  std::vector<diagnostics::ErrorIdentity> reports;
-  void report(const diagnostics::ErrorIdentity& id, const std::string&) override {
-    reports.push_back(id);
   }
 };
 
@@ -79,9 +50,11 @@ class DriveListTest : public ::testing::Test {
     v.space = VolumeSpace{8ull << 30, 1ull << 30};
     volumes_.facts = {v};
   }
+  // The tree as last published.
+  DriveSnapshot tree() const { return list_.snapshot(); }
   FakeDisks disks_;
   FakeVolumes volumes_;
-  RecordingReporter reporter_;
+  test::RecordingReporter reporter_;
   FakePartitions partitions_;
   DriveList list_;
 };
@@ -90,33 +63,33 @@ TEST_F(DriveListTest, TreeOfDisksPartitionsAndVolumes) {
   list_.setMode(SearchMode::Photo);
   list_.setShowLogicalDrives(true);
   list_.refresh(RefreshReason::FirstFill);
-  const DriveTreeItem& root = list_.root();
+  const DriveTreeItem& root = tree()->root;
   EXPECT_EQ(root.text, "My Computer");
   EXPECT_EQ(texts(root), (std::vector<std::string>{"Physical Drives", "Logical Drives"}));
   // Sorted by their text, as the tree shows them.
-  EXPECT_EQ(texts(list_.physicalDrives()),
+  EXPECT_EQ(texts(tree()->physicalDrives()),
             (std::vector<std::string>{"Fixed hard disk media (Disk0 - 64.00 GB)",
                                       "Removable Media (Disk1 - 8.00 GB)",
                                       "Removable Media (Disk3 - 2.00 GB)"}));
-  const DriveTreeItem& disk0 = list_.physicalDrives().children[0];
+  const DriveTreeItem& disk0 = tree()->physicalDrives().children[0];
   EXPECT_EQ(texts(disk0),
             (std::vector<std::string>{"Partition - 1 ( FAT32 )", "Partition - 2 ( NTFS )"}));
   ASSERT_TRUE(disk0.children[1].partition);
   EXPECT_EQ(disk0.children[1].partition->startSector, 4096u);
   // The device list keeps the listing order.
-  EXPECT_EQ(list_.deviceList(),
+  EXPECT_EQ(tree()->deviceList,
             (std::vector<std::string>{"Model0 SATA Device||64.00 GB||134217728||0",
                                       "Model1 SATA Device||8.00 GB||16777216||1",
                                       "Model3 SATA Device||2.00 GB||4194304||3"}));
-  ASSERT_NE(list_.logicalDrives(), nullptr);
-  EXPECT_EQ(texts(*list_.logicalDrives()),
+  ASSERT_NE(tree()->logicalDrives(), nullptr);
+  EXPECT_EQ(texts(*tree()->logicalDrives()),
             (std::vector<std::string>{"/media/me/CARD (8.00 GB - CARD - FAT32)"}));
-  EXPECT_EQ(list_.volumeList(), (std::vector<std::string>{"/dev/disk1p1|16777216"}));
-  EXPECT_EQ(list_.logicalDrives()->children[0].record->modeName, "Photo Search");
-  ASSERT_NE(list_.disk(3), nullptr);
-  EXPECT_EQ(list_.disk(3)->systemName, "studio");
-  EXPECT_EQ(list_.disk(2), nullptr);
-  EXPECT_TRUE(list_.holdsDrives());
+  EXPECT_EQ(tree()->volumeList, (std::vector<std::string>{"/dev/disk1p1|16777216"}));
+  EXPECT_EQ(tree()->logicalDrives()->children[0].record->modeName, "Photo Search");
+  ASSERT_NE(tree()->disk(3), nullptr);
+  EXPECT_EQ(tree()->disk(3)->systemName, "studio");
+  EXPECT_EQ(tree()->disk(2), nullptr);
+  EXPECT_TRUE(tree()->holdsDrives());
   EXPECT_FALSE(list_.building());
 }
 
@@ -128,7 +101,7 @@ TEST_F(DriveListTest, DisksPastNumber24AndDisksWithoutGeometryAreLeftOut) {
   disks_.facts.push_back(disk(25, MediaType::Fixed, 1ull << 30));
   list_.refresh(RefreshReason::FirstFill);
   std::vector<std::string> numbers;
-  for (const auto& item : list_.physicalDrives().children)
+  for (const auto& item : tree()->physicalDrives().children)
     numbers.push_back(item.record->numberText);
   std::sort(numbers.begin(), numbers.end());
   EXPECT_EQ(numbers, (std::vector<std::string>{"0", "1", "24", "3"}));
@@ -142,24 +115,24 @@ TEST_F(DriveListTest, LogicalDrivesListOnceUntilTheFlagIsCleared) {
   second.rootPath = "/media/me/USB";
   volumes_.facts.push_back(second);
   list_.listLogicalDrives();
-  EXPECT_EQ(list_.logicalDrives()->children.size(), 1u);  // the second call adds nothing
+  EXPECT_EQ(tree()->logicalDrives()->children.size(), 1u);  // the second call adds nothing
   list_.clearListedFlag();
   list_.listLogicalDrives("/media/me/CARD");  // the filter skips its own root path
-  EXPECT_EQ(texts(*list_.logicalDrives()),
+  EXPECT_EQ(texts(*tree()->logicalDrives()),
             (std::vector<std::string>{"/media/me/USB (8.00 GB - CARD - FAT32)"}));
 }
 
 TEST_F(DriveListTest, LogicalBranchComesAndGoesWithTheCheckBox) {
   list_.refresh(RefreshReason::FirstFill);
-  EXPECT_EQ(list_.logicalDrives(), nullptr);
+  EXPECT_EQ(tree()->logicalDrives(), nullptr);
   list_.setShowLogicalDrives(true);
   list_.clearListedFlag();
   list_.refresh(RefreshReason::LogicalDrivesTicked);
-  ASSERT_NE(list_.logicalDrives(), nullptr);
-  EXPECT_EQ(list_.logicalDrives()->children.size(), 1u);
+  ASSERT_NE(tree()->logicalDrives(), nullptr);
+  EXPECT_EQ(tree()->logicalDrives()->children.size(), 1u);
   list_.setShowLogicalDrives(false);
-  EXPECT_EQ(list_.logicalDrives(), nullptr);
-  EXPECT_EQ(texts(list_.root()), (std::vector<std::string>{"Physical Drives"}));
+  EXPECT_EQ(tree()->logicalDrives(), nullptr);
+  EXPECT_EQ(texts(tree()->root), (std::vector<std::string>{"Physical Drives"}));
 }
 
 TEST_F(DriveListTest, BuildingFlagIsRaisedWhileListing) {
@@ -176,22 +149,22 @@ TEST_F(DriveListTest, FaultsAreReportedAndTheListingGoesOn) {
   partitions_.failAfterFirst = true;
   list_.refresh(RefreshReason::FirstFill);
   ASSERT_EQ(reporter_.reports.size(), 1u);
-  EXPECT_EQ(reporter_.reports[0].stepCode, "1H");
-  EXPECT_EQ(reporter_.reports[0].moduleCode, "LD");
-  EXPECT_EQ(reporter_.reports[0].modeLabel, "D");
-  EXPECT_EQ(reporter_.reports[0].operationText, "Scanning for drive partition...");
+  EXPECT_EQ(reporter_.reports[0].id.stepCode, "1H");
+  EXPECT_EQ(reporter_.reports[0].id.moduleCode, "LD");
+  EXPECT_EQ(reporter_.reports[0].id.modeLabel, "D");
+  EXPECT_EQ(reporter_.reports[0].id.operationText, "Scanning for drive partition...");
   // The disk keeps the partition found before the fault; the other disks are listed.
-  EXPECT_EQ(texts(list_.physicalDrives().children[0]),
+  EXPECT_EQ(texts(tree()->physicalDrives().children[0]),
             (std::vector<std::string>{"Partition - 1 ( FAT32 )"}));
-  EXPECT_EQ(list_.physicalDrives().children.size(), 3u);
+  EXPECT_EQ(tree()->physicalDrives().children.size(), 3u);
 
   reporter_.reports.clear();
   disks_.duringListing = [] { throw std::runtime_error("sysfs went away"); };
   list_.refresh(RefreshReason::FirstFill);
   ASSERT_EQ(reporter_.reports.size(), 1u);
-  EXPECT_EQ(reporter_.reports[0].stepCode, "1E_A");
-  EXPECT_EQ(reporter_.reports[0].operationText, "List info of all connected disk");
-  EXPECT_TRUE(list_.physicalDrives().children.empty());
+  EXPECT_EQ(reporter_.reports[0].id.stepCode, "1E_A");
+  EXPECT_EQ(reporter_.reports[0].id.operationText, "List info of all connected disk");
+  EXPECT_TRUE(tree()->physicalDrives().children.empty());
   EXPECT_FALSE(list_.building());
 }
 
@@ -200,8 +173,8 @@ TEST_F(DriveListTest, NoDrivesAtAll) {
   volumes_.facts.clear();
   list_.setShowLogicalDrives(true);
   list_.refresh(RefreshReason::FirstFill);
-  EXPECT_FALSE(list_.holdsDrives());
-  EXPECT_TRUE(list_.deviceList().empty());
+  EXPECT_FALSE(tree()->holdsDrives());
+  EXPECT_TRUE(tree()->deviceList.empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "posix_raw_device.hpp"
 #include "storage/crc32.hpp"
+#include "support/require_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_paths.hpp"
 
@@ -15,7 +16,7 @@ namespace {
 
 TEST(DynamicDiskTest, MbrAndGptTablesWithAndWithoutDynamicPartitions) {
   const auto dir = test::fixtureDir() / "volumes";
-  if (!std::filesystem::exists(dir / "gpt_dynamic.img")) GTEST_SKIP() << "fixtures missing";
+  QUENDRIX_REQUIRE_FIXTURE(dir / "gpt_dynamic.img");
   platform::PosixDeviceOpener opener;
   const std::vector<std::pair<std::string, bool>> cases = {
       {"mbr_dynamic.img", true}, {"mbr_plain.img", false}, {"gpt_dynamic.img", true},
@@ -29,7 +30,7 @@ TEST(DynamicDiskTest, MbrAndGptTablesWithAndWithoutDynamicPartitions) {
 // primary header that is refused leaves the backup at the disk's end to answer.
 TEST(DynamicDiskTest, HostileGptHeaderIsBounded) {
   const auto source = test::fixtureDir() / "volumes" / "gpt_dynamic.img";
-  if (!std::filesystem::exists(source)) GTEST_SKIP() << "fixtures missing";
+  QUENDRIX_REQUIRE_FIXTURE(source);
   test::TempDir dir;
   const std::string original = test::readFile(source);
   const auto patch = [](std::string& bytes, std::size_t at, std::uint64_t value, int width) {

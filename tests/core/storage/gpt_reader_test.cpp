@@ -8,6 +8,7 @@
 #include "storage/crc32.hpp"
 #include "storage/partition_listing.hpp"
 #include "support/patched_image.hpp"
+#include "support/reporters.hpp"
 #include "support/require_fixture.hpp"
 #include "support/test_paths.hpp"
 
@@ -17,7 +18,7 @@ namespace {
 constexpr std::uint64_t kPrimaryHeader = 512;
 
 std::filesystem::path gptFixture() {
-  return test::fixtureDir() / "partitions" / "gpt.img";
+  return test::partitionFixture("gpt.img");
 }
 
 // The GPT of gpt.img as bytes that a case edits (headers, arrays, CRCs), laid over the
@@ -99,13 +100,6 @@ struct Listed {
 std::ostream& operator<<(std::ostream& os, const Listed& p) {
   return os << p.type << " " << p.start << ".." << p.end;
 }
-
-class SilentReporter final : public diagnostics::ErrorReporter {
- public:
-  void report(const diagnostics::ErrorIdentity&, const std::string& what) override {
-    ADD_FAILURE() << what;
-  }
-};
 
 // gpt.img: entry 0 Microsoft reserved, 1 FAT16, 2 NTFS, 3 empty (the end of the listing),
 // 4 FAT32 at 77824 (40 MiB).
@@ -252,7 +246,7 @@ TEST_P(GptReading, HeaderDecidesWhereListingRulesDecideWhat) {
     EXPECT_EQ(gpt->fromBackup, *c.fromBackup);
     EXPECT_EQ(gpt->header.currentLba, *c.fromBackup ? total - 1 : 1);
   }
-  SilentReporter reporter;
+  test::FailingReporter reporter;
   const auto listing = listPartitions(image, {"gpt", 0, total, {}}, reporter);
   std::vector<Listed> got;
   for (const auto& p : listing.table.entries()) got.push_back({p.typeName, p.start, p.end});

@@ -59,7 +59,7 @@ TEST(OnDiskStructures, EveryDecoderRefusesTooFewBytes) {
 // mkfs.fat's boot sectors of mbr.img: FAT16 at 2048 (16384 sectors, the 16-bit count) and
 // FAT32 at 18432 (69632 sectors, the 32-bit count).
 TEST(OnDiskStructures, FatBootSectorsOfRealVolumes) {
-  const auto image = test::fixtureDir() / "partitions" / "mbr.img";
+  const auto image = test::partitionFixture("mbr.img");
   QUENDRIX_REQUIRE_FIXTURE(image);
   const auto fat16 = FatBootSector::decode(sectorOf(image, 2048));
   ASSERT_TRUE(fat16);

@@ -10,6 +10,7 @@
 #include "posix_raw_device.hpp"
 #include "support/memory_device.hpp"
 #include "support/patched_image.hpp"
+#include "support/reporters.hpp"
 #include "support/require_fixture.hpp"
 #include "support/test_paths.hpp"
 
@@ -27,14 +28,6 @@ std::ostream& operator<<(std::ostream& os, const Listed& p) {
   return os << p.type << " " << p.start << ".." << p.end;
 }
 
-class CollectingReporter final : public diagnostics::ErrorReporter {
- public:
-  void report(const diagnostics::ErrorIdentity& id, const std::string&) override {
-    codes.push_back(id.stepCode);
-  }
-  std::vector<std::string> codes;
-};
-
 std::vector<Listed> listed(const DiskPartitionTable& table) {
   std::vector<Listed> out;
   for (const auto& p : table.entries()) out.push_back({p.typeName, p.start, p.end});
@@ -42,7 +35,7 @@ std::vector<Listed> listed(const DiskPartitionTable& table) {
 }
 
 std::filesystem::path fixture(const std::string& name) {
-  return test::fixtureDir() / "partitions" / name;
+  return test::partitionFixture(name);
 }
 
 // The partitions of mbr.img as its script lays them out (the 0x83 logical holds nothing).
@@ -175,14 +168,12 @@ class PartitionListingRules : public ::testing::TestWithParam<ListingCase> {};
 
 TEST_P(PartitionListingRules, ListsWhatTheTablesHold) {
   const ListingCase& c = GetParam();
-  if (!c.base.empty() && !std::filesystem::exists(fixture(c.base))) {
-    GTEST_SKIP() << "fixture " << c.base << " missing";
-  }
+  if (!c.base.empty()) QUENDRIX_REQUIRE_FIXTURE(fixture(c.base));
   test::PatchedImage image = c.base.empty() ? test::PatchedImage(std::uint64_t{64} << 20)
                                             : test::PatchedImage(fixture(c.base));
   if (c.patch) c.patch(image);
   DiskSource disk{"disk.img", 0, c.totalSectors ? c.totalSectors : image.size() / 512, {}};
-  CollectingReporter reporter;
+  test::RecordingReporter reporter;
   const auto listing = listPartitions(image, disk, reporter);
   EXPECT_FALSE(listing.faulted);
   EXPECT_EQ(listed(listing.table), c.expected);
@@ -192,9 +183,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PartitionListingRules, ::testing::ValuesIn(listi
                          [](const auto& info) { return info.param.name; });
 
 TEST(PartitionListing, RecordsCarryNumbersLabelsAndOrigins) {
-  if (!std::filesystem::exists(fixture("mbr.img"))) GTEST_SKIP() << "fixture missing";
+  QUENDRIX_REQUIRE_FIXTURE(fixture("mbr.img"));
   platform::PosixDeviceOpener opener;
-  CollectingReporter reporter;
+  test::RecordingReporter reporter;
   const auto path = fixture("mbr.img").string();
   const auto listing =
       listPartitions(opener, {path, 3, std::filesystem::file_size(path) / 512, {}}, reporter);
@@ -212,9 +203,9 @@ TEST(PartitionListing, RecordsCarryNumbersLabelsAndOrigins) {
 // A volume read without an item of its own takes its first recognised primary partition as
 // the selected volume and looks no further.
 TEST(PartitionListing, WithoutParentItemFirstPrimaryBecomesSelectedVolume) {
-  if (!std::filesystem::exists(fixture("mbr.img"))) GTEST_SKIP() << "fixture missing";
+  QUENDRIX_REQUIRE_FIXTURE(fixture("mbr.img"));
   test::PatchedImage image(fixture("mbr.img"));
-  CollectingReporter reporter;
+  test::RecordingReporter reporter;
   PartitionListOptions options;
   options.hasParentItem = false;
   const auto listing = listPartitions(image, {"v", 0, image.size() / 512, {}}, reporter, options);
@@ -234,10 +225,10 @@ class ThrowingOpener final : public RawDeviceOpener {
 
 TEST(PartitionListing, FaultIsReportedWithTheListingStep) {
   ThrowingOpener opener;
-  CollectingReporter reporter;
+  test::RecordingReporter reporter;
   const auto listing = listPartitions(opener, {"x", 0, 100000, {}}, reporter);
   EXPECT_TRUE(listing.faulted);
-  EXPECT_EQ(reporter.codes, std::vector<std::string>{"1H"});
+  EXPECT_EQ(reporter.stepCodes(), std::vector<std::string>{"1H"});
 }
 
 // The whole listing, boot records, boot sectors and GPT, reads through one opened device.
@@ -258,7 +249,7 @@ TEST(PartitionListing, OpensTheDiskOnce) {
     QUENDRIX_REQUIRE_FIXTURE(fixture(name));
     test::PatchedImage image(fixture(name));
     CountingOpener opener(image);
-    CollectingReporter reporter;
+    test::RecordingReporter reporter;
     const auto listing = listPartitions(opener, {"d", 0, image.size() / 512, {}}, reporter);
     EXPECT_GE(listing.table.count(), 2u) << name;
     EXPECT_EQ(opener.opens, 1) << name;
@@ -295,7 +286,7 @@ TEST(PartitionListing, ReadFailuresSayWhy) {
     opener.size = c.size;
     opener.hook = c.readHook;
     if (c.openFails) opener.openHook = [] { return false; };
-    CollectingReporter reporter;
+    test::RecordingReporter reporter;
     const auto listing = listPartitions(opener, {"disk", 0, c.size / 512, {}}, reporter);
     EXPECT_FALSE(listing.faulted) << c.name;
     EXPECT_EQ(listing.readError, c.expected) << c.name;
@@ -310,7 +301,7 @@ TEST(PartitionListing, ExtendedPartitionTestImageShowsAllSixFat16Partitions) {
   auto dir = test::dfttDir() / "1-extend-part";
   if (std::filesystem::exists(dir / "1-extend-part")) dir /= "1-extend-part";
   const auto image = dir / "ext-part-test-2.dd";
-  if (!std::filesystem::exists(image)) GTEST_SKIP() << "public test image not unpacked";
+  QUENDRIX_REQUIRE_FIXTURE(image);
   std::ifstream keyFile(dir / "index.html");
   std::stringstream key;
   key << keyFile.rdbuf();
@@ -323,7 +314,7 @@ TEST(PartitionListing, ExtendedPartitionTestImageShowsAllSixFat16Partitions) {
   }
   ASSERT_EQ(expected.size(), 6u) << "key not understood";
   platform::PosixDeviceOpener opener;
-  CollectingReporter reporter;
+  test::RecordingReporter reporter;
   const auto listing = listPartitions(
       opener, {image.string(), 0, std::filesystem::file_size(image) / 512, {}}, reporter);
   EXPECT_EQ(listed(listing.table), expected);

@@ -9,6 +9,7 @@
 
 #include "posix_raw_device.hpp"
 #include "storage/scan_reader.hpp"
+#include "support/memory_device.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quendrix::storage {
@@ -147,6 +148,35 @@ TEST(ScanReaderTest, ReadsBlocksAndCountsOnlyDeliveredBytes) {
   EXPECT_EQ(std::to_integer<int>(block[88 * kSectorSize]), 0);
   EXPECT_EQ(scan->sizeBytes(), 600u * kSectorSize);
   EXPECT_EQ(ScanReader::open(opener, (dir / "none").string()), nullptr);
+}
+
+}  // namespace
+}  // namespace quendrix::storage
+
+namespace quendrix::storage {
+namespace {
+
+// Sector 2^54 lies at byte 2^63, past every signed file offset: it must not "succeed" with
+// nothing read, neither through the short read nor through a scan.
+TEST(ReadPositionLimitTest, PositionsPastTheLargestFileOffsetFail) {
+  test::MemoryOpener opener;
+  opener.set(std::string(4 * kSectorSize, 'x'));
+  struct Case {
+    SectorNumber first;
+    std::uint32_t count;
+    bool readable;
+  };
+  constexpr SectorNumber kLimit = SectorNumber{1} << 54;
+  for (const Case c :
+       {Case{kLimit, 1, false}, Case{kLimit - 1, 1, false}, Case{kLimit - 2, 1, true},
+        Case{kLimit - 2, 2, false}, Case{~SectorNumber{0}, 1, false},
+        Case{(~SectorNumber{0} >> 9) + 1, 1, false}, Case{0, 1, true}}) {
+    std::vector<std::byte> buffer(c.count * kSectorSize);
+    EXPECT_EQ(ReadSectors(opener, c.count, "memory", c.first, buffer), c.readable) << c.first;
+    auto scan = ScanReader::open(opener, "memory");
+    ASSERT_NE(scan, nullptr);
+    EXPECT_EQ(scan->read(c.first, buffer).has_value(), c.readable) << c.first;
+  }
 }
 
 }  // namespace

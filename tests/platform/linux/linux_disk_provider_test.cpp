@@ -8,6 +8,8 @@
 
 #include "platform/linux/fake_sysfs.hpp"
 #include "storage/bus_type.hpp"
+#include "support/loop_device.hpp"
+#include "support/require_fixture.hpp"
 #include "support/test_paths.hpp"
 
 namespace quendrix::platform {
@@ -124,7 +126,7 @@ TEST_F(LinuxDiskProviderTest, FactsOfEachKindOfDisk) {
     EXPECT_EQ(d.sizeBytes, e.sizeBytes);
     ASSERT_EQ(d.geometry.has_value(), e.listed);
     if (e.listed) {
-      EXPECT_EQ(d.geometry->tracksPerCylinder, 255u);
+      EXPECT_EQ(d.geometry->heads, 255u);
       EXPECT_EQ(d.geometry->sectorsPerTrack, 63u);
       EXPECT_EQ(d.geometry->cylinders, e.sizeBytes / (16065 * 512));
     }
@@ -163,36 +165,11 @@ TEST_F(LinuxDiskProviderTest, ComputerNameIsTheHostName) {
   EXPECT_EQ(LinuxDiskProvider(SystemRoots{sys_.sys()}).computerName(), name);
 }
 
-// A real loop device over a fixture image, attached read-only and detached again.
-class LoopDevice {
- public:
-  explicit LoopDevice(const std::string& image) {
-    const std::string command = "losetup -f --show -r '" + image + "' 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    if (!pipe) return;
-    char line[256] = {};
-    if (std::fgets(line, sizeof line, pipe.get()) != nullptr) path_ = line;
-    while (!path_.empty() && (path_.back() == '\n' || path_.back() == ' ')) path_.pop_back();
-  }
-  ~LoopDevice() {
-    if (!path_.empty()) {
-      const std::string command = "losetup -d '" + path_ + "' 2>/dev/null";
-      [[maybe_unused]] const int rc = std::system(command.c_str());
-    }
-  }
-  LoopDevice(const LoopDevice&) = delete;
-  LoopDevice& operator=(const LoopDevice&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 TEST(LinuxDiskProviderLoopTest, AttachedLoopDeviceIsListedFileBacked) {
   const auto image = test::fixtureDir() / "volumes" / "fat16.img";
-  if (!fs::exists(image)) GTEST_SKIP() << "fixtures missing";
+  QUENDRIX_REQUIRE_FIXTURE(image);
   if (::geteuid() != 0) GTEST_SKIP() << "attaching a loop device needs root";
-  LoopDevice loop(image.string());
+  test::LoopDevice loop(image.string());
   if (loop.path().empty()) GTEST_SKIP() << "losetup cannot attach a loop device here";
   LinuxDiskProvider provider;
   const auto disks = provider.disks();

@@ -8,6 +8,7 @@
 #include "platform/linux/fake_sysfs.hpp"
 #include "posix_raw_device.hpp"
 #include "storage/little_endian.hpp"
+#include "support/require_fixture.hpp"
 #include "support/test_paths.hpp"
 
 namespace quendrix::platform {
@@ -25,7 +26,7 @@ std::string ntfsSerial(const fs::path& image) {
 
 TEST(LinuxVolumeProviderTest, MountedVolumesFromAFakeSystem) {
   const fs::path images = test::fixtureDir() / "volumes";
-  if (!fs::exists(images / "ntfs.img")) GTEST_SKIP() << "fixtures missing";
+  QUENDRIX_REQUIRE_FIXTURE(images / "ntfs.img");
   test::FakeSystem sys;
   const fs::path mnt = sys.path() / "mnt";
   for (const char* name : {"PHOTOS", "NTFS DISK", "whole"}) fs::create_directories(mnt / name);

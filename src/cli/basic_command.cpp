@@ -12,6 +12,7 @@
 #include "progress_display.hpp"
 #include "source_arg.hpp"
 #include "storage/partition_listing.hpp"
+#include "storage/source_kind.hpp"
 #include "storage/volume.hpp"
 
 namespace quendrix::cli {
@@ -36,7 +37,7 @@ fsrecovery::DirNameCounter& dirNames() {
 // otherwise the partition chosen on the disk. Prints why and returns nullopt when none.
 std::optional<fsrecovery::BasicSearchRequest> chooseVolume(CliContext& ctx, const Options& o,
                                                            const ResolvedSource& source) {
-  const std::string type = volumeFileSystemAt(ctx.opener, source.path);
+  const std::string type = storage::volumeFileSystemAt(openerOf(ctx), source.path);
   if (!type.empty()) {
     if (o.partition) {
       fail(ctx, kExitUsage, source.path + " is a " + type + " volume; --partition is for disks");
@@ -45,7 +46,7 @@ std::optional<fsrecovery::BasicSearchRequest> chooseVolume(CliContext& ctx, cons
     return fsrecovery::BasicSearchRequest{source.path, 0, source.totalSectors, type};
   }
   const auto listing =
-      storage::listPartitions(ctx.opener, diskSourceFor(o.source, source), reporterOf(ctx));
+      storage::listPartitions(openerOf(ctx), storage::diskSourceOf(source), reporterOf(ctx));
   const auto& parts = listing.table.entries();
   const storage::PartitionRecord* chosen = nullptr;
   if (o.partition) {
@@ -85,7 +86,7 @@ int runBasic(CliContext& ctx, const Options& o) {
   fsrecovery::RecoveredItemModel model;
   fsrecovery::SystemLocalClock clock;
   ProgressDisplay display(*ctx.err, ProgressDisplay::styleFor(ctx.quiet), 512, "folders");
-  fsrecovery::BasicSearch search(ctx.opener, model, dirNames(), clock, reporterOf(ctx));
+  fsrecovery::BasicSearch search(openerOf(ctx), model, dirNames(), clock, reporterOf(ctx));
   auto outcome = search.run(*request, display, ctx.stop.get_token());
   display.finish();
   using Result = fsrecovery::BasicSearchOutcome::Result;
@@ -95,7 +96,7 @@ int runBasic(CliContext& ctx, const Options& o) {
   if (outcome.result == Result::Faulted) return kExitFailure;
   const bool stopped = ctx.stop.get_token().stop_requested();
 
-  auto volume = storage::Volume::open(ctx.opener, request->devicePath, request->firstSector,
+  auto volume = storage::Volume::open(openerOf(ctx), request->devicePath, request->firstSector,
                                       request->sectorCount);
   if (!volume) return fail(ctx, kExitFailure, "cannot open " + request->devicePath);
   fsrecovery::FatListing listing(*volume, outcome.params, model, clock);

@@ -16,6 +16,7 @@ void addPhotoCommand(CLI::App& app, CliContext& ctx);
 void addVideoCommand(CLI::App& app, CliContext& ctx);
 void addSignatureCommand(CLI::App& app, CliContext& ctx);
 void addTypesCommand(CLI::App& app, CliContext& ctx);
+void addBasicCommand(CLI::App& app, CliContext& ctx);
 
 // Builds the whole command line and runs it; returns the exit code.
 int runCli(int argc, const char* const* argv, CliContext& ctx);

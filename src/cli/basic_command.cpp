@@ -1,0 +1,180 @@
+#include <ostream>
+
+#include "basic_output.hpp"
+#include "commands.hpp"
+#include "fsrecovery/basic_search.hpp"
+#include "fsrecovery/dir_name_counter.hpp"
+#include "fsrecovery/fat_listing.hpp"
+#include "fsrecovery/special_folders.hpp"
+#include "fsrecovery/tree_text.hpp"
+#include "partition_output.hpp"
+#include "progress_display.hpp"
+#include "source_arg.hpp"
+#include "storage/partition_listing.hpp"
+#include "storage/volume.hpp"
+
+namespace quendrix::cli {
+namespace {
+
+struct Options {
+  std::string source;
+  std::optional<std::uint32_t> partition;
+  bool tree = false;
+  std::optional<std::string> list;
+  bool all = false;
+  bool json = false;
+};
+
+// Folders found without a name are numbered for the whole run, as the program does.
+fsrecovery::DirNameCounter& dirNames() {
+  static fsrecovery::DirNameCounter counter;
+  return counter;
+}
+
+// The volume to search: SOURCE itself when its first sector is a volume boot sector,
+// otherwise the partition chosen on the disk. Prints why and returns nullopt when none.
+std::optional<fsrecovery::BasicSearchRequest> chooseVolume(CliContext& ctx, const Options& o,
+                                                           const ResolvedSource& source) {
+  const std::string type = volumeFileSystemAt(ctx.opener, source.path);
+  if (!type.empty()) {
+    if (o.partition) {
+      fail(ctx, kExitUsage, source.path + " is a " + type + " volume; --partition is for disks");
+      return std::nullopt;
+    }
+    return fsrecovery::BasicSearchRequest{source.path, 0, source.totalSectors, type};
+  }
+  const auto listing =
+      storage::listPartitions(ctx.opener, diskSourceFor(o.source, source), reporterOf(ctx));
+  const auto& parts = listing.table.entries();
+  const storage::PartitionRecord* chosen = nullptr;
+  if (o.partition) {
+    for (const auto& p : parts) {
+      if (p.number == *o.partition) chosen = &p;
+    }
+    if (chosen == nullptr) {
+      fail(ctx, kExitUsage, "no partition " + std::to_string(*o.partition) + " on " + source.path);
+      if (!parts.empty()) printPartitionTable(*ctx.err, parts);
+      return std::nullopt;
+    }
+  } else if (parts.size() == 1) {
+    chosen = &parts.front();
+  } else {
+    fail(ctx, kExitUsage,
+         parts.empty() ? "no FAT or NTFS volume or partition found on " + source.path
+                       : source.path + " has " + std::to_string(parts.size()) +
+                             " partitions; choose one with --partition N");
+    if (!parts.empty()) printPartitionTable(*ctx.err, parts);
+    return std::nullopt;
+  }
+  return fsrecovery::BasicSearchRequest{source.path, chosen->start, chosen->sectorCount(),
+                                        chosen->typeName};
+}
+
+int runBasic(CliContext& ctx, const Options& o) {
+  const auto source = resolveSource(ctx, o.source);
+  if (!source) return ctx.exitCode;
+  const auto request = chooseVolume(ctx, o, *source);
+  if (!request) return ctx.exitCode;
+  if (request->fileSystemType != "FAT16" && request->fileSystemType != "FAT32") {
+    return fail(ctx, kExitFailure,
+                request->fileSystemType +
+                    " volumes are not supported by basic yet (FAT16 and "
+                    "FAT32 are)");
+  }
+
+  fsrecovery::RecoveredItemModel model;
+  fsrecovery::SystemLocalClock clock;
+  ProgressDisplay display(*ctx.err, ProgressDisplay::styleFor(ctx.quiet), 512, "folders");
+  fsrecovery::BasicSearch search(ctx.opener, model, dirNames(), clock, reporterOf(ctx));
+  auto outcome = search.run(*request, display, ctx.stop.get_token());
+  display.finish();
+  using Result = fsrecovery::BasicSearchOutcome::Result;
+  if (outcome.result == Result::Failed || outcome.result == Result::Unsupported) {
+    return fail(ctx, kExitFailure, outcome.message);
+  }
+  if (outcome.result == Result::Faulted) return kExitFailure;
+  const bool stopped = ctx.stop.get_token().stop_requested();
+
+  auto volume = storage::Volume::open(ctx.opener, request->devicePath, request->firstSector,
+                                      request->sectorCount);
+  if (!volume) return fail(ctx, kExitFailure, "cannot open " + request->devicePath);
+  fsrecovery::FatListing listing(*volume, outcome.params, model, clock);
+  // What was found is listed even after Ctrl-C; a second one ends the listing.
+  std::stop_source listingStop;
+  std::stop_callback forward(ctx.stop.get_token(), [&] {
+    if (stopped) return;
+    listingStop.request_stop();
+  });
+  const auto token = listingStop.get_token();
+  const auto& tree = model.tree();
+  // Every folder is opened once, as a user selecting it would: lost folders take the names
+  // their parent's directory gives them.
+  const auto items = itemsInOrder(tree);
+  for (auto item : items) listing.readChildren(item, token);
+
+  std::optional<fsrecovery::ItemId> listed;
+  if (o.list) {
+    const auto item = findFolder(tree, *o.list);
+    if (item == fsrecovery::kNoItem) return fail(ctx, kExitUsage, "no folder " + *o.list);
+    listed = item;
+  }
+
+  if (o.json) {
+    std::vector<PathRow> folders;
+    std::vector<PathRow> files;
+    for (auto item : items) {
+      if (tree.node(item) != nullptr)
+        folders.push_back({folderPath(tree, item), listing.folderRow(item)});
+    }
+    for (auto item : items) {
+      if (!o.all && (!listed || *listed != item)) continue;
+      const std::string path = folderPath(tree, item);
+      for (auto& row : listing.populate(item, token)) {
+        if (row.treeItem == fsrecovery::kNoItem) files.push_back({path, std::move(row)});
+      }
+    }
+    *ctx.out << basicJson(outcome, stopped, folders, files) << '\n';
+  } else {
+    const auto& p = outcome.params;
+    *ctx.out << p.fileSystemType << " volume " << p.devicePath << ", sectors " << p.firstSector
+             << " to " << p.lastSector << (outcome.calculated ? " (parameters calculated)" : "")
+             << ": " << model.nodes().size() << " folders\n";
+    if (o.tree || (!o.list && !o.all)) *ctx.out << fsrecovery::treeText(tree);
+    if (listed) printRows(*ctx.out, listing.populate(*listed, token));
+    if (o.all) {
+      for (auto item : items) {
+        if (tree.node(item) != nullptr && tree.node(item)->self == fsrecovery::kMiscellaneousSelf) {
+          continue;
+        }
+        std::vector<fsrecovery::FileListRow> files;
+        for (auto& row : listing.populate(item, token)) {
+          if (row.treeItem == fsrecovery::kNoItem) files.push_back(std::move(row));
+        }
+        *ctx.out << folderPath(tree, item) << ":\n";
+        printRows(*ctx.out, files);
+      }
+    }
+  }
+  return stopped || token.stop_requested() ? kExitInterrupted : kExitOk;
+}
+
+}  // namespace
+
+void addBasicCommand(CLI::App& app, CliContext& ctx) {
+  auto* cmd = app.add_subcommand(
+      "basic",
+      "Basic Search: rebuild the folder tree of a FAT16 or FAT32 volume, lost and "
+      "deleted folders included");
+  auto o = std::make_shared<Options>();
+  cmd->add_option("SOURCE", o->source, "Volume or disk: image file, block device or disk:N")
+      ->required();
+  cmd->add_option("--partition", o->partition,
+                  "On a disk: the partition, numbered as `quendrix partitions` does");
+  cmd->add_flag("--tree", o->tree, "Print the rebuilt tree, deleted folders marked");
+  cmd->add_option("--list", o->list, "Print one folder's rows, such as Root/dir1/dir2");
+  cmd->add_flag("--all", o->all, "Print every folder's files");
+  cmd->add_flag("--json", o->json, "Print the volume, the folders and the listed files as JSON");
+  cmd->callback([&ctx, o] { ctx.exitCode = runBasic(ctx, *o); });
+}
+
+}  // namespace quendrix::cli

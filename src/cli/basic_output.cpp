@@ -1,0 +1,100 @@
+#include "basic_output.hpp"
+
+#include <cstdio>
+#include <ostream>
+
+#include "saving/name_sanitiser.hpp"
+
+namespace quendrix::cli {
+
+std::string folderPath(const fsrecovery::ResultsTree& tree, fsrecovery::ItemId item) {
+  std::string path;
+  for (const auto& text : tree.pathTexts(item)) {
+    if (!path.empty()) path += '/';
+    path += saving::sanitizeName(text);
+  }
+  return path;
+}
+
+fsrecovery::ItemId findFolder(const fsrecovery::ResultsTree& tree, const std::string& path) {
+  std::string wanted = path;
+  while (wanted.size() > 1 && wanted.back() == '/') wanted.pop_back();
+  for (auto item : itemsInOrder(tree)) {
+    if (folderPath(tree, item) == wanted) return item;
+  }
+  return fsrecovery::kNoItem;
+}
+
+std::vector<fsrecovery::ItemId> itemsInOrder(const fsrecovery::ResultsTree& tree) {
+  std::vector<fsrecovery::ItemId> items;
+  tree.walk(fsrecovery::kNoItem, [&](fsrecovery::ItemId item, int) {
+    items.push_back(item);
+    return fsrecovery::WalkStep::Descend;
+  });
+  return items;
+}
+
+void printRows(std::ostream& out, const std::vector<fsrecovery::FileListRow>& rows) {
+  char line[128];
+  for (const auto& row : rows) {
+    out << row.name;
+    std::snprintf(line, sizeof line, "  %-26s %12llu  %-11s  %s%s\n", row.type.c_str(),
+                  static_cast<unsigned long long>(row.size), row.date.c_str(), row.time.c_str(),
+                  row.deleted ? "  [deleted]" : "");
+    out << line;
+  }
+}
+
+std::string basicJson(const fsrecovery::BasicSearchOutcome& outcome, bool stopped,
+                      const std::vector<PathRow>& folders, const std::vector<PathRow>& files) {
+  const auto& p = outcome.params;
+  JsonText json;
+  json.beginObject().key("volume").beginObject();
+  json.field("device", p.devicePath)
+      .field("type", p.fileSystemType)
+      .field("first_sector", p.firstSector)
+      .field("last_sector", p.lastSector)
+      .field("size", p.sizeInBytes)
+      .field("calculated", outcome.calculated)
+      .field("sectors_per_cluster", p.spc)
+      .field("sectors_per_fat", p.spf)
+      .field("reserved_sectors", p.reserveSectors)
+      .field("root_start", p.rootStart)
+      .field("root_sectors", p.rootSectors)
+      .field("cluster0_start", p.cluster0Start)
+      .field("first_fat", p.firstFat)
+      .field("second_fat", p.secondFat)
+      .field("directories_found", outcome.directoriesFound)
+      .field("unreadable_sectors", outcome.unreadableSectors)
+      .field("stopped", stopped)
+      .endObject();
+  json.key("folders").beginArray();
+  for (const auto& f : folders) {
+    json.beginObject()
+        .field("path", f.folder)
+        .field("self", f.row.selfCluster)
+        .field("parent", f.row.parentCluster)
+        .field("deleted", f.row.deleted)
+        .field("date", f.row.date)
+        .field("time", f.row.time)
+        .endObject();
+  }
+  json.endArray().key("files").beginArray();
+  for (const auto& f : files) {
+    json.beginObject()
+        .field("path", f.folder + "/" + saving::sanitizeName(f.row.name))
+        .field("name", f.row.name)
+        .field("size", f.row.size)
+        .field("deleted", f.row.deleted)
+        .field("first_cluster", f.row.selfCluster)
+        .field("date", f.row.date)
+        .field("time", f.row.time)
+        .field("type", f.row.type)
+        .field("sfn", f.row.sfn)
+        .endObject();
+  }
+  json.endArray().endObject();
+  return json.text();
+}
+
+}  // namespace quendrix::cli

@@ -1,0 +1,75 @@
+#include "fsrecovery/basic_search.hpp"
+
+#include "fsrecovery/fat_volume_params.hpp"
+#include "fsrecovery/folder_arranging.hpp"
+#include "fsrecovery/lost_directory_search.hpp"
+#include "storage/volume.hpp"
+
+namespace quendrix::fsrecovery {
+
+BasicSearch::BasicSearch(storage::RawDeviceOpener& opener, RecoveredItemModel& model,
+                         DirNameCounter& dirNames, const LocalClock& clock,
+                         diagnostics::ErrorReporter& reporter)
+    : opener_(opener), model_(model), dirNames_(dirNames), clock_(clock), reporter_(reporter) {}
+
+BasicSearchOutcome BasicSearch::run(const BasicSearchRequest& request, ProgressSink& progress,
+                                    std::stop_token stop) {
+  using Result = BasicSearchOutcome::Result;
+  BasicSearchOutcome outcome;
+  outcome.params = chosenVolumeParams(request.devicePath, request.firstSector, request.sectorCount,
+                                      request.fileSystemType);
+  if (request.fileSystemType != "FAT16" && request.fileSystemType != "FAT32") {
+    outcome.result = Result::Unsupported;
+    outcome.message =
+        "Basic Search reads FAT16 and FAT32 volumes; " +
+        (request.fileSystemType.empty() ? std::string("this volume") : request.fileSystemType) +
+        " is not supported yet.";
+    return outcome;
+  }
+
+  const diagnostics::ErrorIdentity step{"4B_S_1", "BS", "B",
+                                        "Searching lost directories of the selected drive..."};
+  const bool finished = diagnostics::guardStep(reporter_, step, [&] {
+    model_.clear();
+    const LocalDateTime scanStart = clock_.now();
+    progress.status(kValidatingText);
+    auto volume = storage::Volume::open(opener_, request.devicePath, request.firstSector,
+                                        request.sectorCount);
+    if (!volume) {
+      outcome.result = Result::Failed;
+      outcome.message = "Cannot open " + request.devicePath + " for reading.";
+      return;
+    }
+    VolumeParams params = outcome.params;
+    if (!validateFatVolume(*volume, params)) {
+      progress.status(kCalculatingText);
+      outcome.calculated = true;
+      if (!calculateFatVolumeParams(opener_, *volume, params, progress, stop)) {
+        if (stop.stop_requested()) {
+          outcome.result = Result::Stopped;
+        } else {
+          outcome.result = Result::Failed;
+          outcome.message = std::string(kUnableToCalculateText);
+        }
+        return;
+      }
+    }
+    outcome.params = params;
+    const auto found =
+        searchLostDirectories(opener_, *volume, params, model_, scanStart, progress, stop);
+    outcome.directoriesFound = found.directoriesFound;
+    outcome.unreadableSectors = found.scan.unreadableSectors;
+    progress.status(kSearchingLostText);
+    arrangeFolders(model_, dirNames_, progress);
+    if (!found.opened) {
+      outcome.result = Result::Failed;
+      outcome.message = "Cannot open " + request.devicePath + " for reading.";
+    } else if (stop.stop_requested()) {
+      outcome.result = Result::Stopped;
+    }
+  });
+  if (!finished) outcome.result = Result::Faulted;
+  return outcome;
+}
+
+}  // namespace quendrix::fsrecovery

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "diagnostics/error_guard.hpp"
+#include "fsrecovery/dir_name_counter.hpp"
+#include "fsrecovery/local_clock.hpp"
+#include "fsrecovery/recovered_item_model.hpp"
+#include "fsrecovery/volume_params.hpp"
+#include "progress_sink.hpp"
+#include "storage/raw_device.hpp"
+#include "storage/sector.hpp"
+
+namespace quendrix::fsrecovery {
+
+inline constexpr std::string_view kValidatingText = "Validating Partition ...";
+inline constexpr std::string_view kCalculatingText = "Calculating Partition Params: ";
+inline constexpr std::string_view kSearchingLostText = "Searching Lost Directories. Please wait...";
+inline constexpr std::string_view kUnableToCalculateText =
+    "Unable to calculate partition parameters.\n\nPlease select the partition from the list of "
+    "Logical Drive or click on \u2018Search more Partitions\u2019 in case of deleted or missing "
+    "Drives.";
+
+// The volume a Basic Search runs on, as chosen.
+struct BasicSearchRequest {
+  std::string devicePath;
+  storage::SectorNumber firstSector = 0;
+  std::uint64_t sectorCount = 0;
+  std::string fileSystemType;  // "FAT16", "FAT32" or "NTFS"
+};
+
+struct BasicSearchOutcome {
+  enum class Result {
+    Completed,    // the tree is built
+    Stopped,      // the stop token ended the scan; the tree holds what was found
+    Failed,       // the parameters could not be found, or the device could not be opened
+    Unsupported,  // not a FAT16 or FAT32 volume
+    Faulted,      // a step failed unexpectedly and was reported
+  };
+  Result result = Result::Completed;
+  std::string message;      // the text shown for Failed
+  VolumeParams params;      // the working copy the scan used
+  bool calculated = false;  // the boot sector was unusable; the parameters were calculated
+  std::uint64_t directoriesFound = 0;
+  std::uint64_t unreadableSectors = 0;
+};
+
+// The scan worker of Basic Search on a FAT volume: validates the volume, calculates its
+// parameters when that fails, searches the lost directories and arranges every folder found
+// into the model's tree. Progress and status texts go to the sink; the stop token is polled
+// between sectors, entries and blocks, and a stopped scan still arranges what it found.
+class BasicSearch {
+ public:
+  BasicSearch(storage::RawDeviceOpener& opener, RecoveredItemModel& model, DirNameCounter& dirNames,
+              const LocalClock& clock, diagnostics::ErrorReporter& reporter);
+
+  BasicSearchOutcome run(const BasicSearchRequest& request, ProgressSink& progress,
+                         std::stop_token stop);
+
+ private:
+  storage::RawDeviceOpener& opener_;
+  RecoveredItemModel& model_;
+  DirNameCounter& dirNames_;
+  const LocalClock& clock_;
+  diagnostics::ErrorReporter& reporter_;
+};
+
+}  // namespace quendrix::fsrecovery

@@ -1,0 +1,113 @@
+#include "fsrecovery/fat_listing.hpp"
+
+#include <set>
+#include <tuple>
+
+#include "fsrecovery/cluster_chain.hpp"
+#include "fsrecovery/fat_date_time.hpp"
+#include "fsrecovery/fat_geometry.hpp"
+#include "fsrecovery/file_type_description.hpp"
+#include "fsrecovery/miscellaneous_folder.hpp"
+#include "fsrecovery/special_folders.hpp"
+
+namespace quendrix::fsrecovery {
+
+FatListing::FatListing(storage::Volume& volume, const VolumeParams& params,
+                       RecoveredItemModel& model, const LocalClock& clock)
+    : volume_(volume), params_(params), model_(model), clock_(clock) {}
+
+std::vector<SectorRun> FatListing::directoryOf(const FolderNode* node, std::stop_token stop) {
+  if (node == nullptr) return rootDirectorySectors(volume_, params_, stop);
+  return chainSectors(params_, walkClusterChain(volume_, params_, node->self, stop));
+}
+
+void FatListing::readChildren(ItemId item, std::stop_token stop) {
+  auto& tree = model_.tree();
+  if (!tree.contains(item)) return;
+  FolderNode* node = tree.node(item);
+  if (node == nullptr || node->childrenRead || node->self == kMiscellaneousSelf) return;
+  node->childrenRead = true;
+  EntryParseOptions options;
+  options.fat32 = isFat32(params_);
+  options.mode = EntryMode::Folder;
+  options.volumeBytes = params_.sizeInBytes;
+  const std::uint32_t self = node->self;
+  readDirectory(
+      volume_, directoryOf(node, stop), options, stop,
+      [&](const ParsedEntry& entry, storage::SectorNumber, unsigned) {
+        const std::uint32_t cluster = entry.entry.firstCluster(options.fat32);
+        // A copy of the children list: renaming may not reorder it, but stay safe.
+        const std::vector<ItemId> children = tree.children(item);
+        for (ItemId child : children) {
+          FolderNode* childNode = tree.node(child);
+          if (childNode == nullptr || childNode->self != cluster || childNode->parent != self) {
+            continue;
+          }
+          if (tree.text(child) != entry.name) model_.renameFolder(child, entry.name);
+          if (entry.deleted && !childNode->deleted) model_.setFolderDeleted(child, true);
+        }
+        return true;
+      });
+}
+
+FileListRow FatListing::folderRow(ItemId folder) const {
+  const auto& tree = model_.tree();
+  FileListRow row;
+  row.name = tree.text(folder);
+  row.type = std::string(kFolderType);
+  row.treeItem = folder;
+  const FolderNode* node = tree.node(folder);
+  if (node == nullptr) return row;
+  row.date = node->self == kMiscellaneousSelf ? miscellaneousListDate(clock_)
+                                              : fatDateText(static_cast<std::uint16_t>(node->date));
+  row.time = fatTimeText(static_cast<std::uint16_t>(node->time));
+  row.selfCluster = node->self;
+  row.parentCluster = node->parent;
+  row.deleted = node->deleted;
+  return row;
+}
+
+std::vector<FileListRow> FatListing::populate(ItemId item, std::stop_token stop) {
+  std::vector<FileListRow> rows;
+  auto& tree = model_.tree();
+  if (!tree.contains(item)) return rows;
+  readChildren(item, stop);
+  FolderNode* node = tree.node(item);
+
+  std::set<std::tuple<std::string, std::uint32_t, std::uint32_t>> listed;
+  for (ItemId child : tree.children(item)) {
+    if (stop.stop_requested()) return rows;
+    const FolderNode* childNode = tree.node(child);
+    if (childNode == nullptr) continue;
+    const std::string& name = tree.text(child);
+    if (!listed.emplace(name, childNode->self, childNode->parent).second) continue;
+    FileListRow row = folderRow(child);
+    rows.push_back(std::move(row));
+  }
+
+  if (node != nullptr && node->self == kMiscellaneousSelf) return rows;
+  EntryParseOptions options;
+  options.fat32 = isFat32(params_);
+  options.skipFolders = true;
+  options.mode = EntryMode::List;
+  options.volumeBytes = params_.sizeInBytes;
+  const std::uint32_t folderSelf = node == nullptr ? 0 : node->self;
+  readDirectory(volume_, directoryOf(node, stop), options, stop,
+                [&](const ParsedEntry& entry, storage::SectorNumber, unsigned) {
+                  FileListRow row;
+                  row.name = entry.name;
+                  row.type = std::string(fileTypeDescription(entry.name));
+                  row.size = entry.entry.size;
+                  row.date = fatDateText(entry.entry.writeDate);
+                  row.time = fatTimeText(entry.entry.writeTime);
+                  row.selfCluster = entry.entry.firstCluster(options.fat32);
+                  row.parentCluster = folderSelf;
+                  row.sfn = entry.shortName;
+                  row.deleted = entry.deleted;
+                  rows.push_back(std::move(row));
+                  return true;
+                });
+  return rows;
+}
+
+}  // namespace quendrix::fsrecovery

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "exit_codes.hpp"
+#include "support/cli_run.hpp"
+#include "support/require_fixture.hpp"
+#include "support/test_paths.hpp"
+
+namespace quendrix::cli {
+namespace {
+
+std::string fixture(const std::string& dir, const std::string& name) {
+  return (test::fixtureDir() / dir / name).string();
+}
+
+test::CliRun run(std::vector<std::string> args, bool stop = false) {
+  test::CliRunOptions o;
+  o.quiet = true;
+  o.stopBeforeStart = stop;
+  return test::runQuendrix(std::move(args), o);
+}
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class BasicCli : public ::testing::Test {
+ protected:
+  void SetUp() override { QUENDRIX_REQUIRE_FIXTURE(fixture("fat", "two_parts.img")); }
+};
+
+TEST_F(BasicCli, TreeOfAVolume) {
+  const auto r = run({"basic", fixture("fat", "fat32.img"), "--tree"});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_TRUE(has(r.out, "FAT32 volume")) << r.out;
+  EXPECT_TRUE(has(r.out, "\n  Photos\n    Holiday 2024\n      Day Two\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "\n  Trash Folder [deleted]\n    Sub Folder [deleted]\n")) << r.out;
+}
+
+TEST_F(BasicCli, ListsOneFolderAndEveryFolder) {
+  const auto list = run({"basic", fixture("fat", "fat16.img"), "--list", "Root/Docs"});
+  ASSERT_EQ(list.code, kExitOk) << list.err;
+  EXPECT_TRUE(has(list.out, "Old  FOLDER")) << list.out;
+  EXPECT_TRUE(has(list.out, "Report Final.docx  Microsoft Word File")) << list.out;
+  EXPECT_TRUE(has(list.out, "Deleted Memo.txt  Text file")) << list.out;
+  EXPECT_EQ(run({"basic", fixture("fat", "fat16.img"), "--list", "Root/Nowhere"}).code, kExitUsage);
+  const auto all = run({"basic", fixture("fat", "fat16.img"), "--all"});
+  ASSERT_EQ(all.code, kExitOk) << all.err;
+  EXPECT_TRUE(has(all.out, "Root/Photos/Holiday 2024/Day Two:\nNOTES.TXT")) << all.out;
+  EXPECT_TRUE(has(all.out, "Root/Trash Folder/Sub Folder:\n_ONE.TXT")) << all.out;
+}
+
+TEST_F(BasicCli, Json) {
+  const auto r = run({"basic", fixture("fat", "fat32.img"), "--all", "--json"});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_TRUE(has(r.out, R"({"volume":{"device":")")) << r.out;
+  EXPECT_TRUE(has(r.out, R"("type":"FAT32")"));
+  EXPECT_TRUE(has(r.out, R"({"path":"Root/Trash Folder","self":)")) << r.out;
+  EXPECT_TRUE(has(r.out, R"("deleted":true,"date":")"));
+  EXPECT_TRUE(has(
+      r.out,
+      R"({"path":"Root/Docs/Report Final.docx","name":"Report Final.docx","size":12,"deleted":false,"first_cluster":)"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, R"("type":"Microsoft Word File","sfn":"REPORT~1.DOC"})"));
+  // Without --all or --list, no files.
+  EXPECT_TRUE(has(run({"basic", fixture("fat", "fat32.img"), "--json"}).out, R"("files":[]})"));
+}
+
+TEST_F(BasicCli, DiskWithPartitions) {
+  const auto ask = run({"basic", fixture("fat", "two_parts.img")});
+  EXPECT_EQ(ask.code, kExitUsage);
+  EXPECT_TRUE(has(ask.err, "choose one with --partition N")) << ask.err;
+  EXPECT_TRUE(has(ask.err, "Partition - 2 ( FAT32 )")) << ask.err;
+  const auto second = run({"basic", fixture("fat", "two_parts.img"), "--partition", "2"});
+  ASSERT_EQ(second.code, kExitOk) << second.err;
+  EXPECT_TRUE(has(second.out, "FAT32 volume")) << second.out;
+  EXPECT_EQ(run({"basic", fixture("fat", "two_parts.img"), "--partition", "3"}).code, kExitUsage);
+  // One partition: it is used.
+  const auto card = run({"basic", fixture("fat", "memory_card.img"), "--tree"});
+  ASSERT_EQ(card.code, kExitOk) << card.err;
+  EXPECT_TRUE(has(card.out, "    _01CAMER [deleted]\n")) << card.out;
+}
+
+TEST_F(BasicCli, NtfsIsNotSupportedYet) {
+  QUENDRIX_REQUIRE_FIXTURE(fixture("volumes", "ntfs.img"));
+  const auto r = run({"basic", fixture("volumes", "ntfs.img")});
+  EXPECT_EQ(r.code, kExitFailure);
+  EXPECT_TRUE(has(r.err, "NTFS volumes are not supported by basic yet")) << r.err;
+}
+
+TEST_F(BasicCli, InterruptedScanPrintsWhatWasFound) {
+  const auto r = run({"basic", fixture("fat", "fat16.img"), "--tree"}, true);
+  EXPECT_EQ(r.code, kExitInterrupted) << r.err;
+  EXPECT_TRUE(has(r.out, "Root\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "QVX_Miscellaneous")) << r.out;
+}
+
+}  // namespace
+}  // namespace quendrix::cli

@@ -5,6 +5,7 @@
 #include "fsrecovery/basic_search.hpp"
 #include "fsrecovery/dir_name_counter.hpp"
 #include "fsrecovery/fat_listing.hpp"
+#include "fsrecovery/ntfs_listing.hpp"
 #include "fsrecovery/special_folders.hpp"
 #include "fsrecovery/tree_text.hpp"
 #include "partition_output.hpp"
@@ -73,13 +74,20 @@ std::optional<fsrecovery::BasicSearchRequest> chooseVolume(CliContext& ctx, cons
 int runBasic(CliContext& ctx, const Options& o) {
   const auto source = resolveSource(ctx, o.source);
   if (!source) return ctx.exitCode;
-  const auto request = chooseVolume(ctx, o, *source);
+  auto request = chooseVolume(ctx, o, *source);
   if (!request) return ctx.exitCode;
-  if (request->fileSystemType != "FAT16" && request->fileSystemType != "FAT32") {
+  const bool ntfs = request->fileSystemType == "NTFS";
+  if (!ntfs && request->fileSystemType != "FAT16" && request->fileSystemType != "FAT32") {
     return fail(ctx, kExitFailure,
                 request->fileSystemType +
-                    " volumes are not supported by basic yet (FAT16 and "
-                    "FAT32 are)");
+                    " volumes are not supported by basic (FAT16, FAT32 and NTFS are)");
+  }
+  // A partition of a disk whose NTFS boot sectors are both gone: point at the partition search.
+  if (ntfs && request->firstSector != 0) {
+    request->offerPartitionSearch = [&ctx, disk = source->path] {
+      *ctx.err << "no usable NTFS boot sector; `quendrix find-partitions " << disk
+               << "` searches the disk for the volumes no table lists\n";
+    };
   }
 
   fsrecovery::RecoveredItemModel model;
@@ -98,7 +106,13 @@ int runBasic(CliContext& ctx, const Options& o) {
   auto volume = storage::Volume::open(ctx.opener, request->devicePath, request->firstSector,
                                       request->sectorCount);
   if (!volume) return fail(ctx, kExitFailure, "cannot open " + request->devicePath);
-  fsrecovery::FatListing listing(*volume, outcome.params, model, clock);
+  std::unique_ptr<fsrecovery::FolderListing> listingOf;
+  if (ntfs) {
+    listingOf = std::make_unique<fsrecovery::NtfsListing>(model, clock);
+  } else {
+    listingOf = std::make_unique<fsrecovery::FatListing>(*volume, outcome.params, model, clock);
+  }
+  fsrecovery::FolderListing& listing = *listingOf;
   // What was found is listed even after Ctrl-C; a second one ends the listing.
   std::stop_source listingStop;
   std::stop_callback forward(ctx.stop.get_token(), [&] {
@@ -163,7 +177,7 @@ int runBasic(CliContext& ctx, const Options& o) {
 void addBasicCommand(CLI::App& app, CliContext& ctx) {
   auto* cmd = app.add_subcommand(
       "basic",
-      "Basic Search: rebuild the folder tree of a FAT16 or FAT32 volume, lost and "
+      "Basic Search: rebuild the folder tree of a FAT16, FAT32 or NTFS volume, lost and "
       "deleted folders included");
   auto o = std::make_shared<Options>();
   cmd->add_option("SOURCE", o->source, "Volume or disk: image file, block device or disk:N")

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,10 @@ struct FixupCase {
   std::size_t patched;
 };
 
+void PrintTo(const FixupCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class Fixup : public ::testing::TestWithParam<FixupCase> {};
 
 TEST_P(Fixup, PatchesCountMinusOneSectorsWithinBounds) {
@@ -172,6 +177,10 @@ struct DamageCase {
   std::size_t attributes;  // seen by the walk
   bool content;            // the first attribute's content is handed over
 };
+
+void PrintTo(const DamageCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AttributeDamage : public ::testing::TestWithParam<DamageCase> {};
 
@@ -276,6 +285,10 @@ struct RunsCase {
   Bytes runs;
   std::vector<DataRun> want;
 };
+
+void PrintTo(const RunsCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RunList : public ::testing::TestWithParam<RunsCase> {};
 

@@ -105,8 +105,8 @@ BasicSearchOutcome BasicSearch::runNtfs(const BasicSearchRequest& request, Progr
     const auto fragments = buildMftFragments(*volume, params, stop);
     outcome.mftFragments = fragments.size();
     progress.status(kNtfsScanningText);
-    const auto found = scanNtfsDirectories(*volume, params, fragments, model_, dirNames_,
-                                           scanStart, progress, stop);
+    const auto found = scanNtfsDirectories(*volume, params, fragments, model_, dirNames_, scanStart,
+                                           progress, stop);
     outcome.directoriesFound = found.directoriesFound;
     outcome.filesFound = found.filesFound;
     outcome.unreadableSectors = found.unreadableRecords * params.mftRecordSize;

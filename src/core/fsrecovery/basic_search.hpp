@@ -54,15 +54,16 @@ struct BasicSearchOutcome {
   bool calculated = false;  // the boot sector was unusable; the parameters were calculated
   std::uint64_t directoriesFound = 0;
   std::uint64_t unreadableSectors = 0;
-  std::uint64_t filesFound = 0;        // NTFS: rows of the entry table
-  std::uint64_t mftFragments = 0;      // NTFS: pieces the MFT lies in
+  std::uint64_t filesFound = 0;    // NTFS: rows of the entry table
+  std::uint64_t mftFragments = 0;  // NTFS: pieces the MFT lies in
 };
 
 // The scan worker of Basic Search. FAT: validates the volume, calculates its parameters when
 // that fails, searches the lost directories and arranges every folder found into the model's
 // tree. NTFS: validates the volume, finds the MFT's fragments and runs the directory scan,
-// which fills the tree and the model's NTFS entry table. Progress and status texts go to the sink; the stop token is polled
-// between sectors, entries and blocks, and a stopped scan still arranges what it found.
+// which fills the tree and the model's NTFS entry table. Progress and status texts go to the sink;
+// the stop token is polled between sectors, entries and blocks, and a stopped scan still arranges
+// what it found.
 class BasicSearch {
  public:
   BasicSearch(storage::RawDeviceOpener& opener, RecoveredItemModel& model, DirNameCounter& dirNames,

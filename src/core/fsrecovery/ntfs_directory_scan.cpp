@@ -14,9 +14,8 @@ namespace {
 
 class DirectoryScan {
  public:
-  DirectoryScan(storage::Volume& volume, const VolumeParams& params, RecoveredItemModel& model,
-                const LocalDateTime& scanStart, std::stop_token stop)
-      : volume_(volume), params_(params), model_(model), scanStart_(scanStart), stop_(stop) {}
+  DirectoryScan(RecoveredItemModel& model, const LocalDateTime& scanStart, std::stop_token stop)
+      : model_(model), scanStart_(scanStart), stop_(stop) {}
 
   NtfsScanSummary& summary() { return summary_; }
 
@@ -91,8 +90,6 @@ class DirectoryScan {
     model_.pending().append(std::move(row));
   }
 
-  storage::Volume& volume_;
-  const VolumeParams& params_;
   RecoveredItemModel& model_;
   const LocalDateTime& scanStart_;
   std::stop_token stop_;
@@ -105,7 +102,7 @@ NtfsScanSummary scanNtfsDirectories(storage::Volume& volume, const VolumeParams&
                                     const MftFragmentList& fragments, RecoveredItemModel& model,
                                     DirNameCounter& dirNames, const LocalDateTime& scanStart,
                                     ProgressSink& progress, std::stop_token stop) {
-  DirectoryScan scan(volume, params, model, scanStart, stop);
+  DirectoryScan scan(model, scanStart, stop);
   NtfsScanSummary& summary = scan.summary();
   const std::uint64_t total = fragments.totalSectors();
   const std::uint32_t rs = params.mftRecordSize;

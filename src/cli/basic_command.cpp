@@ -3,6 +3,7 @@
 #include "basic_output.hpp"
 #include "commands.hpp"
 #include "fsrecovery/basic_search.hpp"
+#include "fsrecovery/child_folder_rows.hpp"
 #include "fsrecovery/dir_name_counter.hpp"
 #include "fsrecovery/fat_listing.hpp"
 #include "fsrecovery/ntfs_listing.hpp"
@@ -113,7 +114,8 @@ int runBasic(CliContext& ctx, const Options& o) {
     listingOf = std::make_unique<fsrecovery::FatListing>(*volume, outcome.params, model, clock);
   }
   fsrecovery::FolderListing& listing = *listingOf;
-  // What was found is listed even after Ctrl-C; a second one ends the listing.
+  // After a Ctrl-C that stopped the scan, what was found is listed in full; a Ctrl-C that
+  // comes during the listing ends it.
   std::stop_source listingStop;
   std::stop_callback forward(ctx.stop.get_token(), [&] {
     if (stopped) return;
@@ -137,8 +139,11 @@ int runBasic(CliContext& ctx, const Options& o) {
     std::vector<PathRow> folders;
     std::vector<PathRow> files;
     for (auto item : items) {
-      if (tree.node(item) != nullptr)
-        folders.push_back({folderPath(tree, item), listing.folderRow(item)});
+      for (auto& row : fsrecovery::childFolderRows(
+               tree, item, ntfs ? fsrecovery::FolderTimes::Ntfs : fsrecovery::FolderTimes::Fat,
+               clock)) {
+        folders.push_back({folderPath(tree, row.treeItem), std::move(row)});
+      }
     }
     for (auto item : items) {
       if (!o.all && (!listed || *listed != item)) continue;

@@ -1,13 +1,10 @@
 #include "fsrecovery/fat_listing.hpp"
 
-#include <set>
-#include <tuple>
-
+#include "fsrecovery/child_folder_rows.hpp"
 #include "fsrecovery/cluster_chain.hpp"
 #include "fsrecovery/fat_date_time.hpp"
 #include "fsrecovery/fat_geometry.hpp"
 #include "fsrecovery/file_type_description.hpp"
-#include "fsrecovery/miscellaneous_folder.hpp"
 #include "fsrecovery/special_folders.hpp"
 
 namespace quendrix::fsrecovery {
@@ -50,41 +47,14 @@ void FatListing::readChildren(ItemId item, std::stop_token stop) {
       });
 }
 
-FileListRow FatListing::folderRow(ItemId folder) const {
-  const auto& tree = model_.tree();
-  FileListRow row;
-  row.name = tree.text(folder);
-  row.type = std::string(kFolderType);
-  row.treeItem = folder;
-  const FolderNode* node = tree.node(folder);
-  if (node == nullptr) return row;
-  row.date = node->self == kMiscellaneousSelf ? miscellaneousListDate(clock_)
-                                              : fatDateText(static_cast<std::uint16_t>(node->date));
-  row.time = fatTimeText(static_cast<std::uint16_t>(node->time));
-  row.selfCluster = node->self;
-  row.parentCluster = node->parent;
-  row.deleted = node->deleted;
-  return row;
-}
-
 std::vector<FileListRow> FatListing::populate(ItemId item, std::stop_token stop) {
-  std::vector<FileListRow> rows;
   auto& tree = model_.tree();
-  if (!tree.contains(item)) return rows;
+  if (!tree.contains(item)) return {};
   readChildren(item, stop);
   FolderNode* node = tree.node(item);
 
-  std::set<std::tuple<std::string, std::uint32_t, std::uint32_t>> listed;
-  for (ItemId child : tree.children(item)) {
-    if (stop.stop_requested()) return rows;
-    const FolderNode* childNode = tree.node(child);
-    if (childNode == nullptr) continue;
-    const std::string& name = tree.text(child);
-    if (!listed.emplace(name, childNode->self, childNode->parent).second) continue;
-    FileListRow row = folderRow(child);
-    rows.push_back(std::move(row));
-  }
-
+  std::vector<FileListRow> rows = childFolderRows(tree, item, FolderTimes::Fat, clock_);
+  if (stop.stop_requested()) return rows;
   if (node != nullptr && node->self == kMiscellaneousSelf) return rows;
   EntryParseOptions options;
   options.fat32 = isFat32(params_);

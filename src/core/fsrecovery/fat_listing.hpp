@@ -32,9 +32,6 @@ class FatListing final : public FolderListing {
   // skipped. The stop token ends the listing early with the rows so far.
   std::vector<FileListRow> populate(ItemId item, std::stop_token stop = {}) override;
 
-  // The row of a folder item as its parent lists it; "QVX_Miscellaneous" shows today's date.
-  FileListRow folderRow(ItemId folder) const override;
-
  private:
   std::vector<SectorRun> directoryOf(const FolderNode* node, std::stop_token stop);
 

@@ -17,8 +17,6 @@ class FolderListing {
   virtual void readChildren(ItemId item, std::stop_token stop = {}) = 0;
   // The rows of the selected item: its child folders, then its files.
   virtual std::vector<FileListRow> populate(ItemId item, std::stop_token stop = {}) = 0;
-  // The row of a folder item as its parent lists it.
-  virtual FileListRow folderRow(ItemId folder) const = 0;
 };
 
 }  // namespace quendrix::fsrecovery

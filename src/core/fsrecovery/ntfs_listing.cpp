@@ -3,7 +3,6 @@
 #include "fsrecovery/child_folder_rows.hpp"
 #include "fsrecovery/fat_date_time.hpp"
 #include "fsrecovery/file_type_description.hpp"
-#include "fsrecovery/miscellaneous_folder.hpp"
 #include "fsrecovery/ntfs_record.hpp"
 #include "fsrecovery/special_folders.hpp"
 
@@ -28,27 +27,6 @@ FileListRow NtfsListing::fileRow(const NtfsEntryRow& entry) {
   row.parentCluster = entry.parent;
   row.deleted = entry.deleted;
   row.record = entry.record;
-  return row;
-}
-
-FileListRow NtfsListing::folderRow(ItemId folder) const {
-  const auto& tree = model_.tree();
-  FileListRow row;
-  row.name = tree.text(folder);
-  row.type = std::string(kFolderType);
-  row.treeItem = folder;
-  const FolderNode* node = tree.node(folder);
-  if (node == nullptr) return row;
-  if (node->self == kMiscellaneousSelf) {
-    row.date = miscellaneousListDate(clock_);
-    row.time = fatTimeText(static_cast<std::uint16_t>(node->time));
-  } else {
-    row.date = filetimeDateText(node->date);
-    row.time = filetimeTimeText(node->date);
-  }
-  row.selfCluster = node->self;
-  row.parentCluster = node->parent;
-  row.deleted = node->deleted;
   return row;
 }
 

@@ -23,7 +23,6 @@ class NtfsListing final : public FolderListing {
   // the record sector as "SelfCluster" with the record number beside it, the folder's record
   // number as "ParentCluster". "QVX_Miscellaneous" has no files of its own.
   std::vector<FileListRow> populate(ItemId item, std::stop_token stop = {}) override;
-  FileListRow folderRow(ItemId folder) const override;
 
   // The file row of one entry-table row.
   static FileListRow fileRow(const NtfsEntryRow& entry);

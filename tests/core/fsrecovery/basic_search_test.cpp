@@ -14,17 +14,13 @@
 #include "fsrecovery/fat_geometry.hpp"
 #include "fsrecovery/fat_listing.hpp"
 #include "fsrecovery/tree_text.hpp"
+#include "support/fixed_clock.hpp"
 #include "support/patched_image.hpp"
 #include "support/require_fixture.hpp"
 #include "support/test_paths.hpp"
 
 namespace quendrix::fsrecovery {
 namespace {
-
-class FixedClock final : public LocalClock {
- public:
-  LocalDateTime now() const override { return {2026, 12, 5, 10, 20, 44}; }
-};
 
 class CountingReporter final : public diagnostics::ErrorReporter {
  public:
@@ -38,7 +34,7 @@ class CountingReporter final : public diagnostics::ErrorReporter {
 struct Scan {
   RecoveredItemModel model;
   DirNameCounter dirNames;
-  FixedClock clock;
+  test::FixedClock clock{{2026, 12, 5, 10, 20, 44}};
   CountingReporter reporter;
   BasicSearchOutcome outcome;
   std::unique_ptr<storage::Volume> volume;
@@ -261,6 +257,19 @@ TEST_P(FatFixtureScan, SubfolderOfAnOverwrittenFolderGoesToMiscellaneous) {
   }
 }
 
+TEST_P(FatFixtureScan, SecondSelectionReadsFilesButNotSubfoldersAgain) {
+  test::PatchedImage image(path());
+  auto s = scan(image);
+  const auto photos = s->item("Root/Photos");
+  s->listing->populate(photos);
+  const auto holiday = s->item("Root/Photos/Holiday 2024");
+  ASSERT_NE(holiday, kNoItem);
+  s->model.renameFolder(holiday, "Renamed");
+  const auto again = s->listing->populate(photos);
+  EXPECT_EQ(names(again), (std::vector<std::string>{"Renamed"}));
+  EXPECT_EQ(names(s->rows("Root/Photos/Renamed")).size(), 4u);
+}
+
 TEST_P(FatFixtureScan, StoppedScanStillArranges) {
   test::PatchedImage image(path());
   std::stop_source stop;
@@ -274,6 +283,15 @@ INSTANTIATE_TEST_SUITE_P(BasicSearch, FatFixtureScan,
                          ::testing::Values(FatImage{"fat16.img", "FAT16"},
                                            FatImage{"fat32.img", "FAT32"}),
                          [](const auto& info) { return std::string(info.param.type); });
+
+TEST(BasicSearch, VolumeWithoutFolders) {
+  const auto img = test::fixtureDir() / "fat" / "empty16.img";
+  QUENDRIX_REQUIRE_FIXTURE(img);
+  test::PatchedImage image(img);
+  Scan s(image, 0, std::filesystem::file_size(img) / 512, "FAT16");
+  EXPECT_EQ(s.outcome.result, BasicSearchOutcome::Result::Completed);
+  EXPECT_EQ(treeText(s.tree()), "Root\n  QVX_Miscellaneous\n");
+}
 
 TEST(BasicSearch, NothingToCalculateFrom) {
   for (const char* type : {"FAT16", "FAT32"}) {

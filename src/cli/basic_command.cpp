@@ -6,6 +6,7 @@
 #include "fsrecovery/child_folder_rows.hpp"
 #include "fsrecovery/dir_name_counter.hpp"
 #include "fsrecovery/fat_listing.hpp"
+#include "fsrecovery/ntfs_listing.hpp"
 #include "fsrecovery/special_folders.hpp"
 #include "fsrecovery/tree_text.hpp"
 #include "partition_output.hpp"
@@ -75,12 +76,20 @@ std::optional<fsrecovery::BasicSearchRequest> chooseVolume(CliContext& ctx, cons
 int runBasic(CliContext& ctx, const Options& o) {
   const auto source = resolveSource(ctx, o.source);
   if (!source) return ctx.exitCode;
-  const auto request = chooseVolume(ctx, o, *source);
+  auto request = chooseVolume(ctx, o, *source);
   if (!request) return ctx.exitCode;
-  if (request->fileSystemType != "FAT16" && request->fileSystemType != "FAT32") {
-    return fail(
-        ctx, kExitFailure,
-        request->fileSystemType + " volumes are not supported by basic yet (FAT16 and FAT32 are)");
+  const bool ntfs = request->fileSystemType == "NTFS";
+  if (!ntfs && request->fileSystemType != "FAT16" && request->fileSystemType != "FAT32") {
+    return fail(ctx, kExitFailure,
+                request->fileSystemType +
+                    " volumes are not supported by basic (FAT16, FAT32 and NTFS are)");
+  }
+  // A partition of a disk whose NTFS boot sectors are both gone: point at the partition search.
+  if (ntfs && request->firstSector != 0) {
+    request->offerPartitionSearch = [&ctx, disk = source->path] {
+      *ctx.err << "no usable NTFS boot sector; `quendrix find-partitions " << disk
+               << "` searches the disk for the volumes no table lists\n";
+    };
   }
 
   fsrecovery::RecoveredItemModel model;
@@ -99,7 +108,13 @@ int runBasic(CliContext& ctx, const Options& o) {
   auto volume = storage::Volume::open(openerOf(ctx), request->devicePath, request->firstSector,
                                       request->sectorCount);
   if (!volume) return fail(ctx, kExitFailure, "cannot open " + request->devicePath);
-  fsrecovery::FatListing listing(*volume, outcome.params, model, clock);
+  std::unique_ptr<fsrecovery::FolderListing> listingOf;
+  if (ntfs) {
+    listingOf = std::make_unique<fsrecovery::NtfsListing>(model, clock);
+  } else {
+    listingOf = std::make_unique<fsrecovery::FatListing>(*volume, outcome.params, model, clock);
+  }
+  fsrecovery::FolderListing& listing = *listingOf;
   // After a Ctrl-C that stopped the scan, what was found is listed in full; a Ctrl-C that
   // comes during the listing ends it.
   std::stop_source listingStop;
@@ -125,8 +140,9 @@ int runBasic(CliContext& ctx, const Options& o) {
     std::vector<PathRow> folders;
     std::vector<PathRow> files;
     for (auto item : items) {
-      for (auto& row :
-           fsrecovery::childFolderRows(tree, item, fsrecovery::FolderTimes::Fat, clock)) {
+      for (auto& row : fsrecovery::childFolderRows(
+               tree, item, ntfs ? fsrecovery::FolderTimes::Ntfs : fsrecovery::FolderTimes::Fat,
+               clock)) {
         folders.push_back({folderPath(tree, row.treeItem), std::move(row)});
       }
     }
@@ -167,7 +183,7 @@ int runBasic(CliContext& ctx, const Options& o) {
 void addBasicCommand(CLI::App& app, CliContext& ctx) {
   auto* cmd = app.add_subcommand(
       "basic",
-      "Basic Search: rebuild the folder tree of a FAT16 or FAT32 volume, lost and "
+      "Basic Search: rebuild the folder tree of a FAT16, FAT32 or NTFS volume, lost and "
       "deleted folders included");
   auto o = std::make_shared<Options>();
   cmd->add_option("SOURCE", o->source, "Volume or disk: image file, block device or disk:N")

@@ -66,8 +66,16 @@ std::string basicJson(const fsrecovery::BasicSearchOutcome& outcome, bool stoppe
       .field("second_fat", p.secondFat)
       .field("directories_found", outcome.directoriesFound)
       .field("unreadable_sectors", outcome.unreadableSectors)
-      .field("stopped", stopped)
-      .endObject();
+      .field("stopped", stopped);
+  if (p.fileSystemType == "NTFS") {
+    json.field("mft_start", p.mftStart)
+        .field("mft_mirror_start", p.mftMirrorStart)
+        .field("mft_record_sectors", p.mftRecordSize)
+        .field("index_record_sectors", p.indexRecordSize)
+        .field("mft_fragments", outcome.mftFragments)
+        .field("files_found", outcome.filesFound);
+  }
+  json.endObject();
   json.key("folders").beginArray();
   for (const auto& f : folders) {
     json.beginObject()
@@ -80,14 +88,20 @@ std::string basicJson(const fsrecovery::BasicSearchOutcome& outcome, bool stoppe
         .endObject();
   }
   json.endArray().key("files").beginArray();
+  const bool ntfs = p.fileSystemType == "NTFS";
   for (const auto& f : files) {
     json.beginObject()
         .field("path", f.folder + "/" + saving::sanitizeName(f.row.name))
         .field("name", f.row.name)
         .field("size", f.row.size)
-        .field("deleted", f.row.deleted)
-        .field("first_cluster", f.row.selfCluster)
-        .field("date", f.row.date)
+        .field("deleted", f.row.deleted);
+    // NTFS files are found by their MFT record, FAT files by their first cluster.
+    if (ntfs) {
+      json.field("record", f.row.record.value_or(0)).field("record_sector", f.row.selfCluster);
+    } else {
+      json.field("first_cluster", f.row.selfCluster);
+    }
+    json.field("date", f.row.date)
         .field("time", f.row.time)
         .field("type", f.row.type)
         .field("sfn", f.row.sfn)

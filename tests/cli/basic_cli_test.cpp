@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "exit_codes.hpp"
@@ -82,11 +83,36 @@ TEST_F(BasicCli, DiskWithPartitions) {
   EXPECT_TRUE(has(card.out, "    _01CAMER [deleted]\n")) << card.out;
 }
 
-TEST_F(BasicCli, NtfsIsNotSupportedYet) {
+TEST_F(BasicCli, NtfsVolumeTreeListAndJson) {
+  const auto img = fixture("ntfs", "tree.img");
+  if (std::filesystem::exists(fixture("ntfs", "fuse-unavailable"))) GTEST_SKIP() << "no FUSE";
+  QUENDRIX_REQUIRE_FIXTURE(img);
+  const auto tree = run({"basic", img, "--tree"});
+  ASSERT_EQ(tree.code, kExitOk) << tree.err;
+  EXPECT_TRUE(has(tree.out, "NTFS volume")) << tree.out;
+  EXPECT_TRUE(has(tree.out, "    sub\n")) << tree.out;
+  EXPECT_TRUE(has(tree.out, "container [deleted]")) << tree.out;
+
+  const auto list = run({"basic", img, "--list", "Root/docs"});
+  ASSERT_EQ(list.code, kExitOk) << list.err;
+  EXPECT_TRUE(has(list.out, "report.pdf  PDF file")) << list.out;
+  EXPECT_TRUE(has(list.out, "old.txt")) << list.out;
+
+  const auto json = run({"basic", img, "--all", "--json"});
+  ASSERT_EQ(json.code, kExitOk) << json.err;
+  EXPECT_TRUE(has(json.out, R"("type":"NTFS")")) << json.out;
+  EXPECT_TRUE(has(json.out, R"("path":"Root/docs/sub/b.jpg","name":"b.jpg","size":3000,)"
+                            R"("deleted":false,"record":)"))
+      << json.out;
+  EXPECT_FALSE(has(json.out, R"("first_cluster")")) << json.out;
+  EXPECT_TRUE(has(json.out, R"("path":"Root/container/moved/deep.txt")")) << json.out;
+}
+
+TEST_F(BasicCli, SmallNtfsVolumeFromTheVolumeFixtures) {
   QUENDRIX_REQUIRE_FIXTURE(fixture("volumes", "ntfs.img"));
-  const auto r = run({"basic", fixture("volumes", "ntfs.img")});
-  EXPECT_EQ(r.code, kExitFailure);
-  EXPECT_TRUE(has(r.err, "NTFS volumes are not supported by basic yet")) << r.err;
+  const auto r = run({"basic", fixture("volumes", "ntfs.img"), "--tree"});
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_TRUE(has(r.out, "Root\n  QVX_Miscellaneous\n  $Extend\n")) << r.out;
 }
 
 TEST_F(BasicCli, InterruptedScanPrintsWhatWasFound) {

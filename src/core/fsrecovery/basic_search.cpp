@@ -3,6 +3,8 @@
 #include "fsrecovery/fat_volume_params.hpp"
 #include "fsrecovery/folder_arranging.hpp"
 #include "fsrecovery/lost_directory_search.hpp"
+#include "fsrecovery/ntfs_directory_scan.hpp"
+#include "fsrecovery/ntfs_volume.hpp"
 #include "storage/volume.hpp"
 
 namespace quendrix::fsrecovery {
@@ -18,10 +20,11 @@ BasicSearchOutcome BasicSearch::run(const BasicSearchRequest& request, ProgressS
   BasicSearchOutcome outcome;
   outcome.params = chosenVolumeParams(request.devicePath, request.firstSector, request.sectorCount,
                                       request.fileSystemType);
+  if (request.fileSystemType == "NTFS") return runNtfs(request, progress, stop, std::move(outcome));
   if (request.fileSystemType != "FAT16" && request.fileSystemType != "FAT32") {
     outcome.result = Result::Unsupported;
     outcome.message =
-        "Basic Search reads FAT16 and FAT32 volumes; " +
+        "Basic Search reads FAT16, FAT32 and NTFS volumes; " +
         (request.fileSystemType.empty() ? std::string("this volume") : request.fileSystemType) +
         " is not supported yet.";
     return outcome;
@@ -67,6 +70,47 @@ BasicSearchOutcome BasicSearch::run(const BasicSearchRequest& request, ProgressS
     } else if (stop.stop_requested()) {
       outcome.result = Result::Stopped;
     }
+  });
+  if (!finished) outcome.result = Result::Faulted;
+  return outcome;
+}
+
+BasicSearchOutcome BasicSearch::runNtfs(const BasicSearchRequest& request, ProgressSink& progress,
+                                        std::stop_token stop, BasicSearchOutcome outcome) {
+  using Result = BasicSearchOutcome::Result;
+  const diagnostics::ErrorIdentity step{"4B_S_2", "BS", "B",
+                                        "Searching directories of the selected NTFS drive..."};
+  const bool finished = diagnostics::guardStep(reporter_, step, [&] {
+    model_.clear();
+    const LocalDateTime scanStart = clock_.now();
+    progress.status(kValidatingText);
+    auto volume = storage::Volume::open(opener_, request.devicePath, request.firstSector,
+                                        request.sectorCount);
+    if (!volume) {
+      outcome.result = Result::Failed;
+      outcome.message = "Cannot open " + request.devicePath + " for reading.";
+      return;
+    }
+    VolumeParams params = outcome.params;
+    const auto validation = validateNtfsVolume(*volume, params);
+    if (validation != NtfsValidation::Valid) {
+      if (validation == NtfsValidation::NoBootSector && request.offerPartitionSearch) {
+        request.offerPartitionSearch();
+      }
+      outcome.result = Result::Failed;
+      outcome.message = std::string(kNtfsUnusableText);
+      return;
+    }
+    outcome.params = params;
+    const auto fragments = buildMftFragments(*volume, params, stop);
+    outcome.mftFragments = fragments.size();
+    progress.status(kNtfsScanningText);
+    const auto found = scanNtfsDirectories(*volume, params, fragments, model_, dirNames_, scanStart,
+                                           progress, stop);
+    outcome.directoriesFound = found.directoriesFound;
+    outcome.filesFound = found.filesFound;
+    outcome.unreadableSectors = found.unreadableRecords * params.mftRecordSize;
+    if (found.stopped || stop.stop_requested()) outcome.result = Result::Stopped;
   });
   if (!finished) outcome.result = Result::Faulted;
   return outcome;

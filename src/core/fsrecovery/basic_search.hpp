@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ namespace quendrix::fsrecovery {
 
 inline constexpr std::string_view kValidatingText = "Validating Partition ...";
 inline constexpr std::string_view kCalculatingText = "Calculating Partition Params: ";
+inline constexpr std::string_view kNtfsUnusableText =
+    "No usable NTFS boot sector or MFT was found on this volume, nor in the backup boot sector "
+    "at its last sector.";
 inline constexpr std::string_view kSearchingLostText = "Searching Lost Directories. Please wait...";
 inline constexpr std::string_view kUnableToCalculateText =
     "Unable to calculate partition parameters.\n\nPlease select the partition from the list of "
@@ -30,6 +34,10 @@ struct BasicSearchRequest {
   storage::SectorNumber firstSector = 0;
   std::uint64_t sectorCount = 0;
   std::string fileSystemType;  // "FAT16", "FAT32" or "NTFS"
+  // NTFS: called when neither the boot sector nor its backup is usable, so that the caller
+  // can offer the partition search. Left empty where that makes no sense (a logical drive,
+  // a scan already running).
+  std::function<void()> offerPartitionSearch{};
 };
 
 struct BasicSearchOutcome {
@@ -37,7 +45,7 @@ struct BasicSearchOutcome {
     Completed,    // the tree is built
     Stopped,      // the stop token ended the scan; the tree holds what was found
     Failed,       // the parameters could not be found, or the device could not be opened
-    Unsupported,  // not a FAT16 or FAT32 volume
+    Unsupported,  // not a FAT16, FAT32 or NTFS volume
     Faulted,      // a step failed unexpectedly and was reported
   };
   Result result = Result::Completed;
@@ -46,12 +54,16 @@ struct BasicSearchOutcome {
   bool calculated = false;  // the boot sector was unusable; the parameters were calculated
   std::uint64_t directoriesFound = 0;
   std::uint64_t unreadableSectors = 0;
+  std::uint64_t filesFound = 0;    // NTFS: rows of the entry table
+  std::uint64_t mftFragments = 0;  // NTFS: pieces the MFT lies in
 };
 
-// The scan worker of Basic Search on a FAT volume: validates the volume, calculates its
-// parameters when that fails, searches the lost directories and arranges every folder found
-// into the model's tree. Progress and status texts go to the sink; the stop token is polled
-// between sectors, entries and blocks, and a stopped scan still arranges what it found.
+// The scan worker of Basic Search. FAT: validates the volume, calculates its parameters when
+// that fails, searches the lost directories and arranges every folder found into the model's
+// tree. NTFS: validates the volume, finds the MFT's fragments and runs the directory scan,
+// which fills the tree and the model's NTFS entry table. Progress and status texts go to the sink;
+// the stop token is polled between sectors, entries and blocks, and a stopped scan still arranges
+// what it found.
 class BasicSearch {
  public:
   BasicSearch(storage::RawDeviceOpener& opener, RecoveredItemModel& model, DirNameCounter& dirNames,
@@ -66,6 +78,9 @@ class BasicSearch {
   DirNameCounter& dirNames_;
   const LocalClock& clock_;
   diagnostics::ErrorReporter& reporter_;
+
+  BasicSearchOutcome runNtfs(const BasicSearchRequest& request, ProgressSink& progress,
+                             std::stop_token stop, BasicSearchOutcome outcome);
 };
 
 }  // namespace quendrix::fsrecovery

@@ -5,6 +5,7 @@
 
 #include "fsrecovery/fat_directory_reader.hpp"
 #include "fsrecovery/file_list_row.hpp"
+#include "fsrecovery/folder_listing.hpp"
 #include "fsrecovery/local_clock.hpp"
 #include "fsrecovery/recovered_item_model.hpp"
 #include "fsrecovery/volume_params.hpp"
@@ -14,7 +15,7 @@ namespace quendrix::fsrecovery {
 
 // The results list of a FAT volume: what selecting a tree item shows. Files are read from
 // the volume on every selection; nothing is kept between them.
-class FatListing {
+class FatListing final : public FolderListing {
  public:
   FatListing(storage::Volume& volume, const VolumeParams& params, RecoveredItemModel& model,
              const LocalClock& clock);
@@ -23,13 +24,13 @@ class FatListing {
   // folder whose entry is there (same self and parent reference) to the entry's name, a
   // sibling's name numbered as when adding, and marks it deleted when the entry is. Later
   // calls, "Root" and "QVX_Miscellaneous" read nothing.
-  void readChildren(ItemId item, std::stop_token stop = {});
+  void readChildren(ItemId item, std::stop_token stop = {}) override;
 
   // The rows of the selected item, after its first-selection reading: one per child folder
   // (a child with the same name, self and parent as one listed is listed once), then one per
   // file of its directory (the root directory for "Root"), parsed in list mode with folders
   // skipped. The stop token ends the listing early with the rows so far.
-  std::vector<FileListRow> populate(ItemId item, std::stop_token stop = {});
+  std::vector<FileListRow> populate(ItemId item, std::stop_token stop = {}) override;
 
  private:
   std::vector<SectorRun> directoryOf(const FolderNode* node, std::stop_token stop);

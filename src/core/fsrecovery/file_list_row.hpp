@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ struct FileListRow {
   ItemId treeItem = kNoItem;        // folder rows: the folder's tree item
   std::string sfn{};                // FAT: the 8.3 name
   bool deleted = false;             // beside the columns: the entry is marked deleted
+  // Beside the columns: an NTFS file's MFT record number, when known (its record sector is
+  // in selfCluster).
+  std::optional<std::uint64_t> record{};
 
   static constexpr std::array<std::string_view, 9> kColumns{"Name",
                                                             "Type",

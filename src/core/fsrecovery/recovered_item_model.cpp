@@ -86,6 +86,7 @@ void RecoveredItemModel::clear() {
   pending_.clear();
   rootDir_.clear();
   clusterIndex_.clear();
+  ntfsEntries_.clear();
   clashHints_.clear();
   last_ = {};
 }

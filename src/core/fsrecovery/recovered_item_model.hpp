@@ -6,6 +6,7 @@
 
 #include "fsrecovery/cluster_tree_index.hpp"
 #include "fsrecovery/folder_node_list.hpp"
+#include "fsrecovery/ntfs_entry_table.hpp"
 #include "fsrecovery/pending_folder_table.hpp"
 #include "fsrecovery/results_tree.hpp"
 #include "fsrecovery/root_dir_table.hpp"
@@ -46,6 +47,8 @@ class RecoveredItemModel {
   RootDirTable& rootDir() { return rootDir_; }
   ClusterTreeIndex& clusterIndex() { return clusterIndex_; }
   const ClusterTreeIndex& clusterIndex() const { return clusterIndex_; }
+  NtfsEntryTable& ntfsEntries() { return ntfsEntries_; }
+  const NtfsEntryTable& ntfsEntries() const { return ntfsEntries_; }
 
   // Whether a folder whose self reference is already shown is returned instead of added
   // again. On for scans; a recovery-log load turns it off.
@@ -83,6 +86,7 @@ class RecoveredItemModel {
   PendingFolderTable pending_;
   RootDirTable rootDir_;
   ClusterTreeIndex clusterIndex_;
+  NtfsEntryTable ntfsEntries_;
   bool clusterIndexCheck_ = true;
   bool duplicateNameCheck_ = true;
   LastAdded last_;

@@ -304,7 +304,8 @@ TEST(BasicSearch, NothingToCalculateFrom) {
               "case of deleted or missing Drives.");
   }
   test::PatchedImage zeros(1 << 20);
-  EXPECT_EQ(Scan(zeros, 0, 2048, "NTFS").outcome.result, BasicSearchOutcome::Result::Unsupported);
+  EXPECT_EQ(Scan(zeros, 0, 2048, "NTFS").outcome.result, BasicSearchOutcome::Result::Failed);
+  EXPECT_EQ(Scan(zeros, 0, 2048, "exFAT").outcome.result, BasicSearchOutcome::Result::Unsupported);
 }
 
 std::string lower(std::string s) {

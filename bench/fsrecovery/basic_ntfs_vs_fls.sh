@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Times the Basic Search over a page-cached NTFS image (50,000 files in 5,000 folders, some
+# of them deleted) against The Sleuth Kit's fls listing the same image, side by side, and
+# prints the time ratio and quendrix's peak RSS.
+#   bench/fsrecovery/basic_ntfs_vs_fls.sh [BUILD_DIR] [ROUNDS] [WORKDIR]
+# WORKDIR keeps the image between runs (default: a temporary folder, removed at the end).
+# Needs mkntfs and ntfs-3g with a working FUSE, fls (package sleuthkit) and /usr/bin/time.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
+rounds=${2:-3}
+quendrix=$build/bin/quendrix
+[ -x "$quendrix" ] || { echo "no $quendrix; run scripts/build first" >&2; exit 1; }
+command -v fls >/dev/null || { echo "no fls; scripts/setup installs sleuthkit" >&2; exit 1; }
+command -v ntfs-3g >/dev/null || { echo "no ntfs-3g; scripts/setup installs it" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "no /usr/bin/time; scripts/setup installs time" >&2; exit 1; }
+if [ -n "${3:-}" ]; then
+  work=$3
+  mkdir -p "$work"
+else
+  work=$(mktemp -d "${TMPDIR:-/tmp}/quendrix-bench.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+fi
+img=$work/ntfs.img
+mnt=$work/mnt
+
+make_image() {
+  local t s f top dir
+  rm -f "$img"
+  mkdir -p "$mnt"
+  # Real bytes, not a sparse file: the kernel would hand back holes without touching the cache.
+  head -c 1G /dev/urandom >"$img"
+  mkntfs -F -q -Q -s 512 -c 4096 -L BENCH "$img" >/dev/null 2>&1
+  ntfs-3g "$img" "$mnt"
+  # 50 top folders of 100 subfolders with 10 files each: 5,050 folders and 50,000 files of
+  # 200 to 3,000 bytes (some resident in their records, some not), with long names.
+  local body
+  body=$(head -c 3000 /dev/zero | tr '\0' 'q')
+  for ((t = 1; t <= 50; t++)); do
+    top=$(printf '%s/Top Folder %02d' "$mnt" "$t")
+    mkdir "$top"
+    for ((s = 1; s <= 100; s++)); do
+      dir=$(printf '%s/Sub Folder %03d' "$top" "$s")
+      mkdir "$dir"
+      for ((f = 1; f <= 10; f++)); do
+        printf '%s' "${body:0:$(((t * 131 + s * 17 + f * 1031) % 2800 + 200))}" \
+          >"$(printf '%s/Picture %02d-%03d-%02d.jpg' "$dir" "$t" "$s" "$f")"
+      done
+    done
+  done
+  # Deleted: every tenth subfolder of the first ten top folders (with their files), and the
+  # first file of every folder of the next ten.
+  for ((t = 1; t <= 10; t++)); do
+    for ((s = 10; s <= 100; s += 10)); do rm -r "$(printf '%s/Top Folder %02d/Sub Folder %03d' "$mnt" "$t" "$s")"; done
+  done
+  for ((t = 11; t <= 20; t++)); do
+    for ((s = 1; s <= 100; s++)); do
+      rm "$(printf '%s/Top Folder %02d/Sub Folder %03d/Picture %02d-%03d-01.jpg' "$mnt" "$t" "$s" "$t" "$s")"
+    done
+  done
+  fusermount -u "$mnt"
+}
+
+[ -s "$img" ] || make_image
+cat "$img" >/dev/null  # into the page cache
+cat "$img" >/dev/null
+
+# Runs "$@" under /usr/bin/time -v; prints "seconds peak_rss_KiB".
+measure() {
+  local log=$work/time.log
+  /usr/bin/time -v "$@" >/dev/null 2>"$log" || true
+  awk -F': ' '
+    /Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i] }
+    /Maximum resident set size/ { rss = $2 }
+    END { print s, rss }' "$log"
+}
+
+fls_best="" q_best="" q_rss=0
+for ((r = 0; r < rounds; r++)); do
+  read -r fs _ < <(measure fls -r -p "$img")
+  read -r qs qrss < <(measure "$quendrix" -q basic "$img" --all --json)
+  fls_best=$(printf '%s\n%s\n' "${fls_best:-$fs}" "$fs" | sort -g | head -1)
+  q_best=$(printf '%s\n%s\n' "${q_best:-$qs}" "$qs" | sort -g | head -1)
+  ((qrss > q_rss)) && q_rss=$qrss
+done
+files=$("$quendrix" -q basic "$img" --all --json | grep -o '"record":' | wc -l)
+awk -v f="$fls_best" -v q="$q_best" -v rss="$q_rss" -v n="$files" 'BEGIN {
+  printf "fls -r -p                   best %.2f s\n", f
+  printf "quendrix basic --all --json best %.2f s  (%d files listed)\n", q, n
+  printf "time ratio (quendrix / fls): %.2f  (target <= 1.5)\n", q / f
+  printf "quendrix peak RSS: %.1f MiB  (target < 256)\n", rss / 1024
+}'

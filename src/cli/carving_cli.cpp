@@ -76,6 +76,17 @@ int reportOutcome(CliContext& ctx, const carving::SearchOutcome& outcome,
     out << line;
   }
   if (!outcome.root.empty()) out << "Saved under: " << outcome.root.string() << '\n';
+  for (const auto* pass : {&outcome.general, &outcome.omitted}) {
+    if (pass->unreadableSectors == 0) continue;
+    const char* name = carving::passFolderName(
+        pass == &outcome.general ? carving::PassKind::General : carving::PassKind::Omitted);
+    out << name << " pass: " << pass->unreadableSectors
+        << (pass->unreadableSectors == 1 ? " sector" : " sectors")
+        << " could not be read, the first at sector " << pass->firstUnreadable.value_or(0) << '\n';
+  }
+  if (outcome.cancelledOnReadError()) {
+    out << "The search was cancelled because the source could not be read.\n";
+  }
   const bool byUser = ctx.stop.stop_requested();
   out << (outcome.stopped ? carving::kSearchStoppedMessage : carving::kSearchCompletedMessage)
       << '\n';

@@ -51,6 +51,13 @@ void writeRowJson(JsonText& json, const deepsearch::FoundPartitionRow& row) {
   json.endArray().endObject();
 }
 
+// A line for the sectors the search passed over because they could not be read.
+void printUnreadable(std::ostream& out, std::uint64_t sectors, std::optional<std::uint64_t> first) {
+  if (sectors == 0) return;
+  out << sectors << (sectors == 1 ? " sector" : " sectors")
+      << " could not be read, the first at sector " << first.value_or(0) << '\n';
+}
+
 int finish(CliContext& ctx, bool opened, bool stopped, bool faulted, const std::string& path) {
   if (!opened) return fail(ctx, kExitFailure, "cannot open " + path + " for reading");
   if (stopped) return kExitInterrupted;
@@ -82,6 +89,7 @@ int searchDisk(CliContext& ctx, const Options& o, const ResolvedSource& resolved
         .field("message", outcome.message)
         .field("found", outcome.found)
         .field("stopped", outcome.stopped)
+        .field("unreadableSectors", outcome.unreadableSectors)
         .field("faulted", outcome.faulted || listing.faulted)
         .key("added")
         .beginArray();
@@ -92,6 +100,7 @@ int searchDisk(CliContext& ctx, const Options& o, const ResolvedSource& resolved
     *ctx.out << out.text() << '\n';
   } else {
     *ctx.out << outcome.message << '\n';
+    printUnreadable(*ctx.out, outcome.unreadableSectors, outcome.firstUnreadable);
     if (!outcome.added.empty()) printPartitionTable(*ctx.out, outcome.added);
   }
   return finish(ctx, outcome.opened, outcome.stopped, outcome.faulted, disk.devicePath);
@@ -120,6 +129,7 @@ int searchVolume(CliContext& ctx, const Options& o, const ResolvedSource& resolv
         .field("message", outcome.message)
         .field("found", outcome.found)
         .field("stopped", outcome.stopped)
+        .field("unreadableSectors", outcome.unreadableSectors)
         .field("faulted", outcome.faulted)
         .key("selectedItem");
     if (outcome.lastItemLabel) {
@@ -133,6 +143,7 @@ int searchVolume(CliContext& ctx, const Options& o, const ResolvedSource& resolv
     *ctx.out << out.text() << '\n';
   } else {
     *ctx.out << outcome.message << '\n';
+    printUnreadable(*ctx.out, outcome.unreadableSectors, outcome.firstUnreadable);
     for (const auto& row : outcome.added) {
       *ctx.out << row.itemLabel << "  start " << row.start << "  end " << row.end << '\n';
     }

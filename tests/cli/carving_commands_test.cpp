@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "carving/signature_file_names.hpp"
+#include "carving_cli.hpp"
 #include "commands.hpp"
 #include "support/cli_run.hpp"
 #include "support/temp_dir.hpp"
@@ -150,6 +151,53 @@ TEST(CarvingCommandsTest, TypesListsEachExtensionOnceWithItsDescription) {
   r = cli.run({"signature", cli.image.string(), "--dest", cli.dest.string()});
   EXPECT_EQ(r.code, kExitFailure);
   EXPECT_EQ(cli.run({"types", "photo"}).code, kExitUsage);
+}
+
+TEST(CarvingCommandsTest, SummarySaysWhatCouldNotBeRead) {
+  struct Case {
+    const char* name;
+    std::uint64_t generalUnreadable, omittedUnreadable;
+    bool cancelled;
+    std::vector<std::string> lines;  // expected in the output
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"clean", 0, 0, false, {}, {"could not be read", "cancelled"}},
+      {"both passes",
+       1024,
+       512,
+       false,
+       {"General pass: 1024 sectors could not be read, the first at sector 2048\n",
+        "Omitted pass: 512 sectors could not be read, the first at sector 2048\n"},
+       {"cancelled"}},
+      {"cancelled",
+       512,
+       0,
+       true,
+       {"General pass: 512 sectors could not be read, the first at sector 2048\n",
+        "The search was cancelled because the source could not be read.\n",
+        "Searching of files in specified disk sectors is stopped.\n"},
+       {"Omitted pass"}},
+  };
+  for (const auto& c : cases) {
+    CliContext ctx;
+    std::ostringstream out;
+    ctx.out = &out;
+    carving::SearchOutcome outcome;
+    outcome.general.unreadableSectors = c.generalUnreadable;
+    outcome.omitted.unreadableSectors = c.omittedUnreadable;
+    if (c.generalUnreadable != 0) outcome.general.firstUnreadable = 2048;
+    if (c.omittedUnreadable != 0) outcome.omitted.firstUnreadable = 2048;
+    outcome.general.cancelledOnReadError = c.cancelled;
+    outcome.stopped = c.cancelled;
+    const int code = reportOutcome(ctx, outcome, "Photo Search");
+    EXPECT_EQ(code, c.cancelled ? kExitFailure : kExitOk) << c.name;
+    for (const auto& line : c.lines) {
+      EXPECT_NE(out.str().find(line), std::string::npos) << c.name << ": " << out.str();
+    }
+    for (const auto& text : c.absent) {
+      EXPECT_EQ(out.str().find(text), std::string::npos) << c.name << ": " << out.str();
+    }
+  }
 }
 
 }  // namespace

@@ -46,7 +46,10 @@ TEST(CliTest, MissingSignatureFileStopsEveryCommand) {
   test::TempDir empty;
   auto r = run({"read", "x.img", "--sector", "0"}, empty.path());
   EXPECT_EQ(r.code, kExitFailure);
-  EXPECT_NE(r.err.find("Couldn't open source file: No such file or directory"), std::string::npos);
+  EXPECT_NE(r.err.find("Couldn't open source file: " + (empty / "KSWExt2.dll").string() +
+                       ": No such file or directory"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(run({"--help"}, empty.path()).code, kExitOk);
 }
 

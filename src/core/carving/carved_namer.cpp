@@ -1,11 +1,9 @@
 #include "carving/carved_namer.hpp"
 
+#include "saving/name_sanitiser.hpp"
+
 namespace quendrix::carving {
 namespace {
-
-std::string_view bareExtension(const std::string& extension) {
-  return std::string_view(extension).substr(extension.empty() ? 0 : 1);
-}
 
 ExtensionRow& rowFor(ExtensionTable& table, std::string_view extension) {
   if (auto* row = table.findByPrefix(extension)) return *row;
@@ -14,6 +12,10 @@ ExtensionRow& rowFor(ExtensionTable& table, std::string_view extension) {
 }
 
 }  // namespace
+
+std::string carvedExtension(std::string_view recordExtension) {
+  return saving::sanitizeName(recordExtension.substr(recordExtension.empty() ? 0 : 1));
+}
 
 std::string_view takeFolderPlace(ExtensionRow& row, std::uint64_t filesPerFolder) {
   const std::uint64_t n = row.count + 1;
@@ -34,11 +36,12 @@ void PhotoNamer::beginPass(PassKind pass) {
 
 CarvedNamer::Choice PhotoNamer::prepare(const FileType1& record,
                                         const std::filesystem::path& passRoot) {
-  extension_ = std::string(bareExtension(record.extension));
+  extension_ = carvedExtension(record.extension);
   ExtensionRow& row = rowFor(table_, extension_);
   suffix_ = std::string(takeFolderPlace(row, filesPerFolder_));
   ++counter_;
-  return {passRoot / row.folderName, carvedFileName(prefix_, counter_, suffix_, extension_)};
+  return {passRoot / row.folderName, carvedFileName(prefix_, counter_, suffix_, extension_),
+          extension_};
 }
 
 std::string PhotoNamer::nextName() {
@@ -54,13 +57,13 @@ void FileTypeNamer::beginPass(PassKind pass) {
 
 CarvedNamer::Choice FileTypeNamer::prepare(const FileType1& record,
                                            const std::filesystem::path& passRoot) {
-  extension_ = upperAscii(bareExtension(record.extension));
+  extension_ = upperAscii(carvedExtension(record.extension));
   ExtensionRow& folderRow = rowFor(rows_, extension_);
   suffix_ = std::string(takeFolderPlace(folderRow, filesPerFolder_));
   const ExtensionRow* numberRow = rows_.findExact(extension_);
   number_ = (numberRow != nullptr ? numberRow->lastFileNo : 0) + 1;
-  return {passRoot / folderRow.folderName,
-          carvedFileName(extension_, number_, suffix_, extension_)};
+  return {passRoot / folderRow.folderName, carvedFileName(extension_, number_, suffix_, extension_),
+          extension_};
 }
 
 std::string FileTypeNamer::nextName() {

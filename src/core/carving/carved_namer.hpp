@@ -16,6 +16,7 @@ class CarvedNamer {
   struct Choice {
     std::filesystem::path folder;  // the extension folder, under the pass folder
     std::string name;
+    std::string extension;  // bare and made safe, as the name and folder carry it
   };
 
   virtual ~CarvedNamer() = default;
@@ -28,6 +29,10 @@ class CarvedNamer {
   // The last name was opened.
   virtual void opened() {}
 };
+
+// The extension of a record as carved names use it: without its first character (the dot)
+// and passed through the name sanitiser, so that it is one harmless path component.
+std::string carvedExtension(std::string_view recordExtension);
 
 // Advances the row's folder for one more file: returns the name suffix for it ("_001" ...).
 std::string_view takeFolderPlace(ExtensionRow& row, std::uint64_t filesPerFolder);

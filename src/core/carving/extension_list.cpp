@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "saving/name_sanitiser.hpp"
+
 namespace quendrix::carving {
 namespace {
 
@@ -12,6 +14,11 @@ std::string_view listKey(std::string_view line) {
   if (colon != std::string_view::npos) line.remove_prefix(colon + 1);
   if (!line.empty()) line.remove_prefix(1);
   return trimSpace(line);
+}
+
+// The key as the list holds it: a name that is safe as a folder; a blank key stays blank.
+std::string safeKey(std::string_view key) {
+  return key.empty() ? std::string() : saving::sanitizeName(key);
 }
 
 const ExtensionItem* findItem(std::span<const ExtensionItem> items, std::string_view key) {
@@ -25,7 +32,7 @@ const ExtensionItem* findItem(std::span<const ExtensionItem> items, std::string_
 
 void readExtensionList(SignatureLines& lines, std::vector<ExtensionItem>& items) {
   while (!lines.atEnd()) {
-    const std::string key(listKey(lines.next()));
+    const std::string key = safeKey(listKey(lines.next()));
     for (int i = 0; i < 4; ++i) lines.next();
     const std::string description(lineValue(lines.next()));
     // A blank first line names no type; it would only add an empty row.
@@ -52,7 +59,7 @@ void readSelectedSignatures(SignatureLines& lines, std::span<const ExtensionItem
                             SignatureList& selected) {
   while (!lines.atEnd()) {
     FileType1 record;
-    record.extension = std::string(lineValue(upperAscii(lines.next())));
+    record.extension = safeExtensionValue(lineValue(upperAscii(lines.next())));
     const std::string_view key =
         std::string_view(record.extension).substr(record.extension.empty() ? 0 : 1);
     const ExtensionItem* item = findItem(items, key);

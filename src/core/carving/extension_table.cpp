@@ -1,16 +1,19 @@
 #include "carving/extension_table.hpp"
 
 #include "carving/signature_record.hpp"
+#include "saving/name_sanitiser.hpp"
 
 namespace quendrix::carving {
 
 void ExtensionTable::addDistinct(std::string_view extension) {
-  if (findByPrefix(extension) == nullptr) add(extension);
+  const std::string safe = saving::sanitizeName(extension);
+  if (findByPrefix(safe) == nullptr) add(safe);
 }
 
 void ExtensionTable::add(std::string_view extension) {
   ExtensionRow row;
-  row.extension = std::string(extension);
+  // The text names a folder: it is made safe here, whoever adds it.
+  row.extension = saving::sanitizeName(extension);
   row.folderName = row.extension;
   rows_.push_back(std::move(row));
 }

@@ -6,7 +6,9 @@ namespace quendrix::carving {
 
 std::FILE* openOutputFile(const std::filesystem::path& path, int& error) {
   errno = 0;
-  std::FILE* f = std::fopen(path.c_str(), "wb+");
+  // "x": created new or not at all. An existing name, a link (even one pointing nowhere)
+  // included, is refused with EEXIST, so nothing is ever written through a link.
+  std::FILE* f = std::fopen(path.c_str(), "wb+x");
   if (f == nullptr) {
     error = errno;
     return nullptr;

@@ -30,6 +30,10 @@ struct SearchOutcome {
   std::vector<CarvedTally> tallies;  // in order of first appearance
 
   void count(PassKind pass, std::string_view extension);
+  // A read failed and the user chose "Cancel Searching" (or the source could not be opened).
+  bool cancelledOnReadError() const {
+    return general.cancelledOnReadError || omitted.cancelledOnReadError;
+  }
 };
 
 }  // namespace quendrix::carving

@@ -5,23 +5,56 @@
 #include <cstring>
 
 #include "carving/signature_file_names.hpp"
+#include "saving/name_sanitiser.hpp"
 
 namespace quendrix::carving {
+
+std::optional<std::string> signatureTextProblem(std::string_view text) {
+  if (text.size() > kMaxSignatureFileBytes) {
+    return "larger than " + std::to_string(kMaxSignatureFileBytes) + " bytes";
+  }
+  if (text.find('\0') != std::string_view::npos) return std::string("not a text file");
+  std::size_t lineStart = 0;
+  while (lineStart < text.size()) {
+    auto eol = text.find('\n', lineStart);
+    if (eol == std::string_view::npos) eol = text.size();
+    if (eol - lineStart > kMaxSignatureLineBytes) {
+      return "a line longer than " + std::to_string(kMaxSignatureLineBytes) + " bytes";
+    }
+    lineStart = eol + 1;
+  }
+  return std::nullopt;
+}
+
+std::string signatureFileFailure(const std::filesystem::path& path, std::string_view reason) {
+  std::string text(reason);
+  if (text.size() > 1024) text.resize(1024);
+  std::error_code ec;
+  auto full = std::filesystem::absolute(path, ec);
+  if (ec) full = path;
+  return std::string(kCouldNotOpenPrefix) + full.string() + ": " + text;
+}
 
 std::optional<SignatureLines> SignatureLines::open(const std::filesystem::path& path,
                                                    std::string* failure) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
-    std::string text = std::strerror(errno);
-    if (text.size() > 1024) text.resize(1024);
-    if (failure != nullptr) *failure = std::string(kCouldNotOpenPrefix) + text;
+    if (failure != nullptr) *failure = signatureFileFailure(path, std::strerror(errno));
     return std::nullopt;
   }
   std::string content;
   char chunk[8192];
   std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) content.append(chunk, n);
+  // One byte past the bound is enough to know the file is too large.
+  while (content.size() <= kMaxSignatureFileBytes &&
+         (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    content.append(chunk, n);
+  }
   std::fclose(f);
+  if (auto problem = signatureTextProblem(content)) {
+    if (failure != nullptr) *failure = signatureFileFailure(path, *problem);
+    return std::nullopt;
+  }
   return SignatureLines(std::move(content));
 }
 
@@ -39,10 +72,23 @@ std::string_view SignatureLines::next() {
   return line;
 }
 
+std::string safeExtensionValue(std::string_view value) {
+  if (value.size() < 2) return std::string(value);
+  return std::string(value.substr(0, 1)) + saving::sanitizeName(value.substr(1));
+}
+
+std::size_t countUsableRecords(SignatureLines lines) {
+  std::size_t usable = 0;
+  while (auto record = readSectionRecord(lines)) {
+    if (record->canMatch()) ++usable;
+  }
+  return usable;
+}
+
 std::optional<FileType1> readSectionRecord(SignatureLines& lines) {
   if (lines.atEnd()) return std::nullopt;
   FileType1 record;
-  record.extension = std::string(lineValue(lines.next()));
+  record.extension = safeExtensionValue(lineValue(lines.next()));
   record.maxSizeText = std::string(lineValue(lines.next()));
   setHeaderFromText(record, lineValue(lines.next()));
   record.offset = parseDecimalInt(lineValue(lines.next()));

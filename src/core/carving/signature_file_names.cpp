@@ -1,19 +1,17 @@
 #include "carving/signature_file_names.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "carving/signature_file.hpp"
 
 namespace quendrix::carving {
 
 std::optional<std::string> checkSignatureFile(const std::filesystem::path& path) {
-  std::FILE* f = std::fopen(path.c_str(), "r");
-  if (f == nullptr) {
-    std::string text = std::strerror(errno);
-    if (text.size() > 1024) text.resize(1024);
-    return std::string(kCouldNotOpenPrefix) + text;
+  std::string failure;
+  auto lines = SignatureLines::open(path, &failure);
+  if (!lines) return failure;
+  // A file that opens but gives nothing to look for is as good as a missing one.
+  if (countUsableRecords(std::move(*lines)) == 0) {
+    return signatureFileFailure(path, "it holds no usable signature record");
   }
-  std::fclose(f);
   return std::nullopt;
 }
 

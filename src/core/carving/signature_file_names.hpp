@@ -21,8 +21,9 @@ inline constexpr std::array<const char*, 4> kStartupCheckedFiles = {
 
 inline constexpr const char* kCouldNotOpenPrefix = "Couldn't open source file: ";
 
-// Opens the file for reading and closes it again. Returns nullopt when it opened, else the
-// message "Couldn't open source file: " and the system's text.
+// Reads the file as a signature file. Returns nullopt when it opened and holds at least one
+// record that can match, else the message "Couldn't open source file: ", the file's full
+// path and the reason (the system's text, or why the content is of no use).
 std::optional<std::string> checkSignatureFile(const std::filesystem::path& path);
 
 // Checks the start-up files in order; the first failure's message, or nullopt.

@@ -8,6 +8,7 @@
 #include "deepsearch/partition_search_messages.hpp"
 #include "storage/scan_block.hpp"
 #include "storage/scan_reader.hpp"
+#include "storage/sequential_scan.hpp"
 
 namespace quendrix::deepsearch {
 namespace {
@@ -48,60 +49,72 @@ class DiskSearch {
     }
   }
 
+  // Standard: on the 255 x 63 layout, the first sector of head 1 of every cylinder, or the
+  // cylinder's first sector when that one is not signed. One read per cylinder covers both.
   void everyCylinder() {
     const CylinderLayout layout = cylinderLayout(disk_.geometry, disk_.totalSectors);
     const std::uint64_t perCylinder = std::uint64_t{layout.heads} * layout.sectorsPerTrack;
     context_.progress.status(" / " + std::to_string(layout.cylinders) + " reading");
-    Sector sector{};
-    for (std::uint64_t c = 0; c < layout.cylinders; ++c) {
-      if (context_.stop.stop_requested()) {
-        out_.stopped = true;
-        return;
-      }
-      const SectorNumber head1 = c * perCylinder + layout.sectorsPerTrack;
-      const SectorNumber head0 = c * perCylinder;
-      std::optional<SectorNumber> at;
-      if (readSigned(head1, sector)) {
+    storage::ScanPlan plan;
+    plan.first = 0;
+    plan.end = disk_.totalSectors;
+    plan.blockSectors = layout.sectorsPerTrack + 1;
+    plan.strideSectors = perCylinder;
+    plan.progressInBlocks = true;
+    const std::size_t head1 = layout.sectorsPerTrack;  // within the cylinder's block
+    scan(plan, [this, head1](const storage::ScannedBlock& block) {
+      const std::size_t count = block.bytes.size() / storage::kSectorSize;
+      std::optional<std::size_t> at;
+      if (head1 < count && signedAt(block, head1)) {
         at = head1;
-      } else if (readSigned(head0, sector)) {
-        at = head0;
+      } else if (signedAt(block, 0)) {
+        at = 0;
       }
-      if (at) {
-        if (table_.full()) return;
-        consider(sector, *at);
-      }
-      context_.progress.progress(c + 1, layout.cylinders, out_.found);
-    }
+      if (!at) return true;
+      if (table_.full()) return false;
+      consider(block.bytes.subspan(*at * storage::kSectorSize, storage::kSectorSize),
+               block.firstSector + *at);
+      return true;
+    });
   }
 
+  // Advanced: every sector, 512 sectors a read.
   void everySector() {
     const std::uint64_t total = disk_.totalSectors;
     context_.progress.status(" / " + std::to_string(total) + " reading");
-    storage::ScanBlock block(storage::kDefaultBlockBytes);
-    for (SectorNumber first = 0; first < total; first += storage::kDefaultBlockSectors) {
-      if (context_.stop.stop_requested()) {
-        out_.stopped = true;
-        return;
+    storage::ScanPlan plan;
+    plan.first = 0;
+    plan.end = total;
+    plan.blockSectors = storage::kDefaultBlockSectors;
+    scan(plan, [this](const storage::ScannedBlock& block) {
+      const std::size_t count = block.bytes.size() / storage::kSectorSize;
+      for (std::size_t i = 0; i < count; ++i) {
+        auto sector = block.bytes.subspan(i * storage::kSectorSize, storage::kSectorSize);
+        if (!storage::hasBootSignature(sector)) continue;
+        if (table_.full()) return false;
+        consider(sector, block.firstSector + i);
       }
-      const auto count = static_cast<std::size_t>(
-          std::min<std::uint64_t>(storage::kDefaultBlockSectors, total - first));
-      auto data = block.bytes().first(count * storage::kSectorSize);
-      if (reader_->read(first, data)) {
-        for (std::size_t i = 0; i < count; ++i) {
-          auto sector = data.subspan(i * storage::kSectorSize, storage::kSectorSize);
-          if (!storage::hasBootSignature(sector)) continue;
-          if (table_.full()) return;
-          consider(sector, first + i);
-        }
-      }
-      context_.progress.progress(first + count, total, out_.found);
-    }
+      return true;
+    });
   }
 
-  bool readSigned(SectorNumber at, Sector& sector) {
-    if (at >= disk_.totalSectors) return false;
-    auto got = reader_->read(at, sector);
-    return got && *got == sector.size() && storage::hasBootSignature(sector);
+  // Runs the scan loop over the plan; unreadable blocks are passed over and counted.
+  void scan(const storage::ScanPlan& plan, const storage::ScanVisitor& visit) {
+    storage::ScanOptions options;
+    options.onFailure = storage::ReadFailurePolicy::Skip;
+    options.progress = &context_.progress;
+    options.foundCount = [this] { return std::uint64_t{out_.found}; };
+    const auto summary = storage::SequentialScan(*reader_, options).run(plan, context_.stop, visit);
+    out_.stopped = summary.end == storage::ScanEnd::Stopped;
+    out_.unreadableSectors = summary.unreadableSectors;
+    out_.firstUnreadable = summary.firstUnreadable;
+  }
+
+  // Whether sector i of the block was read whole and ends with the boot signature.
+  static bool signedAt(const storage::ScannedBlock& block, std::size_t i) {
+    if ((i + 1) * storage::kSectorSize > block.readBytes) return false;
+    return storage::hasBootSignature(
+        block.bytes.subspan(i * storage::kSectorSize, storage::kSectorSize));
   }
 
   void consider(std::span<const std::byte> sector, SectorNumber at) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct DiskSearchOutcome {
   bool opened = false;   // the disk could be opened
   bool stopped = false;  // a stop request ended the search early
   bool faulted = false;  // an unexpected fault ended it; it was reported
+  std::uint64_t unreadableSectors = 0;  // passed over because their reads failed
+  std::optional<std::uint64_t> firstUnreadable;
   std::vector<storage::PartitionRecord> added;
   std::string message;  // the result message for what was found
 };

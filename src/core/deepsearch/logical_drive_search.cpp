@@ -8,6 +8,7 @@
 #include "deepsearch/partition_search_messages.hpp"
 #include "storage/scan_block.hpp"
 #include "storage/scan_reader.hpp"
+#include "storage/sequential_scan.hpp"
 
 namespace quendrix::deepsearch {
 namespace {
@@ -35,23 +36,29 @@ class DriveSearch {
     learnKnown();
     const std::uint64_t total = drive_.totalSectors;
     context_.progress.status(" / " + std::to_string(total) + " reading");
-    storage::ScanBlock block(std::size_t{kBlockSectors} * storage::kSectorSize);
-    for (SectorNumber first = 0; first < total; first += kBlockSectors) {
-      if (context_.stop.stop_requested()) {
-        out_.stopped = true;
-        return;
-      }
-      const auto count =
-          static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSectors, total - first));
-      auto data = block.bytes().first(count * storage::kSectorSize);
-      if (reader_->read(first, data)) {
-        for (std::size_t i = 0; i < count; ++i) {
-          auto sector = data.subspan(i * storage::kSectorSize, storage::kSectorSize);
-          if (storage::hasBootSignature(sector)) consider(sector, first + i);
-        }
-      }
-      context_.progress.progress(first + count, total, out_.found);
-    }
+    storage::ScanPlan plan;
+    plan.first = 0;
+    plan.end = total;
+    plan.blockSectors = kBlockSectors;
+    storage::ScanOptions options;
+    options.onFailure = storage::ReadFailurePolicy::Skip;
+    options.progress = &context_.progress;
+    options.foundCount = [this] { return std::uint64_t{out_.found}; };
+    const auto summary =
+        storage::SequentialScan(*reader_, options)
+            .run(plan, context_.stop, [this](const storage::ScannedBlock& block) {
+              const std::size_t count = block.bytes.size() / storage::kSectorSize;
+              for (std::size_t i = 0; i < count; ++i) {
+                auto sector = block.bytes.subspan(i * storage::kSectorSize, storage::kSectorSize);
+                if (storage::hasBootSignature(sector)) {
+                  consider(sector, block.firstSector + i);
+                }
+              }
+              return true;
+            });
+    out_.stopped = summary.end == storage::ScanEnd::Stopped;
+    out_.unreadableSectors = summary.unreadableSectors;
+    out_.firstUnreadable = summary.firstUnreadable;
   }
 
  private:

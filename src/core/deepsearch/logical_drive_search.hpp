@@ -24,6 +24,8 @@ struct DriveSearchOutcome {
   bool opened = false;
   bool stopped = false;
   bool faulted = false;
+  std::uint64_t unreadableSectors = 0;  // passed over because their reads failed
+  std::optional<std::uint64_t> firstUnreadable;
   std::vector<FoundPartitionRow> added;
   // The drive-tree item selected at the end: the last one added.
   std::optional<std::string> lastItemLabel;

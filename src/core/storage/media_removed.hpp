@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 namespace quendrix::storage {
 
 // What the user decided when the source stopped answering during a search.
@@ -25,6 +27,24 @@ class FixedMediaRemovedDecision final : public MediaRemovedDecision {
 
  private:
   MediaRemovedChoice choice_;
+};
+
+// Asks the decision it wraps until the user chooses "Retry and Continue..." with "Apply this
+// action until the searching completes"; from then on answers that without asking. A scan
+// asks from its read-ahead thread, so the remembered answer is an atomic.
+class StickyMediaRemovedDecision final : public MediaRemovedDecision {
+ public:
+  explicit StickyMediaRemovedDecision(MediaRemovedDecision& inner) : inner_(inner) {}
+  MediaRemovedChoice decide() override {
+    if (always_.load()) return MediaRemovedChoice::RetryAlways;
+    const auto choice = inner_.decide();
+    if (choice == MediaRemovedChoice::RetryAlways) always_.store(true);
+    return choice;
+  }
+
+ private:
+  MediaRemovedDecision& inner_;
+  std::atomic<bool> always_{false};
 };
 
 }  // namespace quendrix::storage

@@ -10,8 +10,23 @@ std::unique_ptr<ScanReader> ScanReader::open(RawDeviceOpener& opener, std::strin
   return std::make_unique<ScanReader>(std::move(device));
 }
 
-std::optional<std::size_t> ScanReader::read(SectorNumber firstSector,
-                                            std::span<std::byte> buffer) {
+std::unique_ptr<ScanReader> ScanReader::openOrDefer(RawDeviceOpener& opener,
+                                                    std::string_view path) {
+  auto reader = std::make_unique<ScanReader>(opener.open(path));
+  reader->opener_ = &opener;
+  reader->path_ = std::string(path);
+  return reader;
+}
+
+bool ScanReader::reopen() {
+  if (opener_ == nullptr) return isOpen();
+  device_.reset();
+  device_ = opener_->open(path_);
+  return isOpen();
+}
+
+std::optional<std::size_t> ScanReader::read(SectorNumber firstSector, std::span<std::byte> buffer) {
+  if (!device_) return std::nullopt;
   if (firstSector > (~std::uint64_t{0} >> kSectorShift)) return std::nullopt;
   auto whole = buffer.first(buffer.size() - buffer.size() % kSectorSize);
   auto got = device_->readAt(sectorToByte(firstSector), whole);

@@ -23,17 +23,29 @@ class ScanReader {
 
   // Opens the path once; returns nullptr when it cannot be opened.
   static std::unique_ptr<ScanReader> open(RawDeviceOpener& opener, std::string_view path);
+  // A reader that remembers the path so that reopen() can open it afresh; it holds no
+  // device while the path cannot be opened, and every read fails until a reopen succeeds.
+  static std::unique_ptr<ScanReader> openOrDefer(RawDeviceOpener& opener, std::string_view path);
+
+  bool isOpen() const { return device_ != nullptr; }
+  // Closes the device and opens the path again. False, with no device, when that fails or
+  // the reader does not know its path (then the device it has is kept).
+  bool reopen();
 
   // Reads buffer.size() / 512 whole sectors from firstSector. Returns the number of bytes
   // delivered (a multiple of 512 is asked for; the tail past the device end is zero-filled
   // and not counted), or nullopt when the read failed.
   std::optional<std::size_t> read(SectorNumber firstSector, std::span<std::byte> buffer);
 
-  std::optional<std::uint64_t> sizeBytes() const { return device_->sizeBytes(); }
+  std::optional<std::uint64_t> sizeBytes() const {
+    return device_ ? device_->sizeBytes() : std::nullopt;
+  }
   RawDevice& device() { return *device_; }
 
  private:
   std::unique_ptr<RawDevice> device_;
+  RawDeviceOpener* opener_ = nullptr;
+  std::string path_;
 };
 
 }  // namespace quendrix::storage

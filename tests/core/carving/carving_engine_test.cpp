@@ -60,15 +60,24 @@ struct Done {
   PassKind pass;
 };
 
+// Calls its hook with the sectors done after every block.
+struct HookedProgress final : ProgressSink {
+  std::function<void(std::uint64_t)> hook;
+  void progress(std::uint64_t done, std::uint64_t, std::uint64_t) override {
+    if (hook) hook(done);
+  }
+};
+
 struct Harness {
   test::TempDir dir;
   test::MemoryOpener opener;
-  NullProgressSink progress;
+  HookedProgress progress;
   ScriptedDecision decision;
   std::vector<Done> done;
   std::vector<std::string> errors;
   OutputOpener openOutput = openOutputFile;
   std::function<void(const FinishedFile&)> onFinished;
+  std::vector<CarvingEventSink*> observers;
   std::stop_source stop;
 
   PassResult run(CarvingVariant variant, const SignatureList& list, std::uint64_t start,
@@ -83,6 +92,7 @@ struct Harness {
       if (onFinished) onFinished(f);
     };
     services.outputError = [this](std::string_view m) { errors.emplace_back(m); };
+    services.observers = observers;
     CarvingEngine engine(services);
     ExtensionTable table;
     for (const auto& r : list.records()) {
@@ -195,9 +205,16 @@ TEST(CarvingEngineTest, MaximumSizesCutFilesAtBlockEnds) {
       {"262144", 0, 0, 0, kB},  // exactly one block
       {"393216", 0, 0, 0, kB},  // cut at the last block end before it
       {"786432", 256, 0, 256 * kS, kB / 2 + 2 * kB},
-      {"0", 0, 1024 + 3, 2 * kB, 3 * kS},  // only the part before the next header
-      {"0", 5, 0, 0, 0},                   // nothing at all without one
-      {"1000", 0, 100, 0, 100 * kS},       // a header in the same block ends it there
+      {"0", 5, 0, 0, 0},              // a maximum of 0: nothing at all
+      {"1000", 0, 100, 0, 100 * kS},  // a header in the same block ends it there
+      // A file that reaches its maximum at a block end is finished there: a header in a
+      // later block adds nothing (it used to append that block's bytes after a gap, or
+      // for a maximum of 0 the bytes before a header far away).
+      {"0", 0, 1024 + 3, 0, 0},
+      {"1000", 0, 512 + 100, 0, 1000},
+      {"1000", 3, 2 * 512 + 7, 3 * kS, 1000},
+      {"262144", 0, 512 + 3, 0, kB},
+      {"524288", 256, 3 * 512 + 3, 256 * kS, kB / 2 + kB},  // grows one block, then is cut
   };
   for (const auto& c : cases) {
     Harness h;
@@ -248,14 +265,13 @@ TEST(CarvingEngineTest, StopInTheMiddleOfABlock) {
   auto list =
       signatures({{".jpg", "99999999", "514A5041", "1"}, {".png", "99999999", "514E", "1"}});
   {
-    // Stop arrives while the third block is read: the file keeps the two blocks before.
+    // Stop arrives after the second block: the file keeps those two blocks.
     Harness h;
     auto one = image(3 * 512);
     put(one, 3, 0, kA);
     h.opener.set(one);
-    h.opener.hook = [&h](std::uint64_t offset) {
-      if (offset == 2 * kB) h.stop.request_stop();
-      return true;
+    h.progress.hook = [&h](std::uint64_t done) {
+      if (done == 2 * 512) h.stop.request_stop();
     };
     auto r = h.run(CarvingVariant::Photo, list, 0, 3 * 512);
     EXPECT_TRUE(r.stopped);
@@ -336,8 +352,36 @@ TEST(CarvingEngineTest, FailedWriteStopsTheSearch) {
   auto r = h.run(CarvingVariant::Photo, list, 0, 2048);
   EXPECT_TRUE(r.stopped && r.outputFailed);
   EXPECT_EQ(r.filesStarted, 1u);
+  // The file that failed is not counted as carved.
+  EXPECT_EQ(r.filesFinished, 0u);
+  EXPECT_TRUE(h.done.empty());
   ASSERT_EQ(h.errors.size(), 1u);
   EXPECT_EQ(h.errors[0], kOutputFailureMessage);
+}
+
+TEST(CarvingEngineTest, OnlyFilesWrittenWholeCountWhenTheDestinationFills) {
+  Harness h;
+  auto img = image(2048);
+  put(img, 1, 0, kA);
+  put(img, 100, 0, kB2);
+  h.opener.set(img);
+  int opens = 0;
+  h.openOutput = [&opens](const std::filesystem::path& p, int& error) -> std::FILE* {
+    if (++opens == 1) return openOutputFile(p, error);
+    std::FILE* f = std::fopen("/dev/full", "wb");  // the second file finds the disk full
+    error = errno;
+    if (f) std::setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+  };
+  auto list =
+      signatures({{".jpg", "99999999", "514A5041", "1"}, {".png", "99999999", "514E", "1"}});
+  auto r = h.run(CarvingVariant::Photo, list, 0, 2048);
+  EXPECT_TRUE(r.outputFailed);
+  EXPECT_EQ(r.filesStarted, 2u);
+  EXPECT_EQ(r.filesFinished, 1u);
+  ASSERT_EQ(h.done.size(), 1u);
+  EXPECT_EQ(h.done[0].name, "GNDR00001.jpg");
+  EXPECT_TRUE(h.content(0) == img.substr(kS, 99 * kS));
 }
 
 TEST(CarvingEngineDeathTest, ShortWriteAtTheFileSizeLimitStopsTheSearch) {
@@ -355,7 +399,8 @@ TEST(CarvingEngineDeathTest, ShortWriteAtTheFileSizeLimitStopsTheSearch) {
     Harness h;
     h.opener.set(img);
     auto r = h.run(CarvingVariant::Photo, list, 0, 2048);
-    const bool ok = r.outputFailed && h.errors.size() == 1 && r.filesStarted == 1;
+    const bool ok = r.outputFailed && h.errors.size() == 1 && r.filesStarted == 1 &&
+                    r.filesFinished == 0 && h.done.empty();
     std::exit(ok ? 0 : 1);
   };
   EXPECT_EXIT(carveWithLimit(), ::testing::ExitedWithCode(0), "");
@@ -372,12 +417,13 @@ TEST(CarvingEngineTest, ReadFailuresFollowTheUsersChoice) {
     int asked;
     bool stopped;
     bool blockZeroed;  // the failed block reached the file as zeros
+    std::uint64_t unreadable;
   } cases[] = {
-      {storage::MediaRemovedChoice::Dismissed, false, 2, false, true},
-      {storage::MediaRemovedChoice::Retry, true, 2, false, false},
-      {storage::MediaRemovedChoice::Retry, false, 2, false, true},
-      {storage::MediaRemovedChoice::RetryAlways, false, 1, false, true},
-      {storage::MediaRemovedChoice::Cancel, false, 1, true, false},
+      {storage::MediaRemovedChoice::Dismissed, false, 2, false, true, 1024},
+      {storage::MediaRemovedChoice::Retry, true, 2, false, false, 0},
+      {storage::MediaRemovedChoice::Retry, false, 2, false, true, 1024},
+      {storage::MediaRemovedChoice::RetryAlways, false, 1, false, true, 1024},
+      {storage::MediaRemovedChoice::Cancel, false, 1, true, false, 512},
   };
   for (const auto& c : cases) {
     Harness h;
@@ -394,6 +440,11 @@ TEST(CarvingEngineTest, ReadFailuresFollowTheUsersChoice) {
     const int caseNo = static_cast<int>(&c - cases);
     EXPECT_EQ(h.decision.asked, c.asked) << caseNo;
     EXPECT_EQ(r.stopped, c.stopped) << caseNo;
+    EXPECT_EQ(r.cancelledOnReadError, c.stopped) << caseNo;
+    EXPECT_EQ(r.unreadableSectors, c.unreadable) << caseNo;
+    EXPECT_EQ(r.firstUnreadable,
+              c.unreadable != 0 ? std::optional<std::uint64_t>(2 * 512) : std::nullopt)
+        << caseNo;
     ASSERT_EQ(h.done.size(), 1u) << caseNo;
     std::string expected = img.substr(0, c.stopped ? 2 * kB : 8 * kB);
     if (c.blockZeroed) {
@@ -411,8 +462,11 @@ TEST(CarvingEngineTest, ReadFailureNearTheEndIsTakenAsZerosWithoutAsking) {
   h.opener.set(img);
   h.opener.hook = [](std::uint64_t offset) { return offset != kB; };
   auto list = signatures({{".jpg", "99999999", "514A5041", "1"}});
-  h.run(CarvingVariant::Photo, list, 0, 4 * 512);
+  auto r = h.run(CarvingVariant::Photo, list, 0, 4 * 512);
   EXPECT_EQ(h.decision.asked, 0);
+  // Not asked about, but counted.
+  EXPECT_EQ(r.unreadableSectors, 512u);
+  EXPECT_EQ(r.firstUnreadable, std::optional<std::uint64_t>(512));
   ASSERT_EQ(h.done.size(), 1u);
   std::string expected = img;
   std::fill_n(expected.begin() + kB, kB, '\0');
@@ -427,6 +481,7 @@ TEST(CarvingEngineTest, SourceThatCannotBeOpened) {
     h.decision.choice = storage::MediaRemovedChoice::Cancel;
     auto r = h.run(CarvingVariant::Photo, list, 0, 100);
     EXPECT_TRUE(r.stopped);
+    EXPECT_TRUE(r.cancelledOnReadError);
     EXPECT_EQ(h.decision.asked, 1);
   }
   {
@@ -498,6 +553,183 @@ TEST(CarvingEngineTest, FileInTheWayIsSkippedByTakingTheNextNumber) {
     EXPECT_EQ(h.done[0].name, c.savedAs);
     EXPECT_TRUE(h.content(0) == img.substr(kS));
     EXPECT_EQ(test::readFile(h.dir / "root" / "General" / c.blocked), "keep");
+  }
+}
+
+}  // namespace
+}  // namespace quendrix::carving
+
+namespace quendrix::carving {
+namespace {
+
+TEST(CarvingEngineTest, NothingIsWrittenThroughALinkInTheWay) {
+  struct Case {
+    CarvingVariant variant;
+    const char* name;     // the first name the pass takes
+    const char* savedAs;  // where the file goes
+    bool linkRemains;     // the Photo search clears the name; the others leave the link
+  } cases[] = {
+      {CarvingVariant::Photo, "jpg/GNDR00001.jpg", "jpg/GNDR00001.jpg", false},
+      {CarvingVariant::FileType, "JPG/JPG00001.JPG", "JPG/JPG00002.JPG", true},
+  };
+  for (const auto& c : cases) {
+    for (const bool dangling : {false, true}) {
+      Harness h;
+      auto img = image(8);
+      put(img, 1, 0, kA);
+      h.opener.set(img);
+      const auto outside = h.dir / "outside.jpg";
+      if (!dangling) test::writeFile(outside, "precious");
+      const auto link = h.dir / "root" / "General" / c.name;
+      std::filesystem::create_directories(link.parent_path());
+      std::filesystem::create_symlink(outside, link);
+      auto list = signatures({{".jpg", "99999999", "514A5041", "1"}});
+      auto r = h.run(c.variant, list, 0, 8);
+      const std::string what = std::string(c.name) + (dangling ? " dangling" : "");
+      EXPECT_FALSE(r.stopped) << what;
+      if (dangling) {
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(outside))) << what;
+      } else {
+        EXPECT_EQ(test::readFile(outside), "precious") << what;
+      }
+      EXPECT_EQ(std::filesystem::is_symlink(link), c.linkRemains) << what;
+      ASSERT_EQ(h.done.size(), 1u) << what;
+      EXPECT_EQ(h.done[0].path, h.dir / "root" / "General" / c.savedAs) << what;
+      EXPECT_FALSE(std::filesystem::is_symlink(h.done[0].path)) << what;
+      EXPECT_TRUE(h.content(0) == img.substr(kS)) << what;
+    }
+  }
+}
+
+TEST(CarvingEngineTest, AnEarlierPlainFileIsReplacedNotWrittenInto) {
+  // The Video and Signature searches still write over an earlier file of the same name.
+  Harness h;
+  auto img = image(8);
+  put(img, 1, 0, kA);
+  h.opener.set(img);
+  const auto earlier = h.dir / "root" / "General" / "JPG" / "JPG00001.JPG";
+  std::filesystem::create_directories(earlier.parent_path());
+  test::writeFile(earlier, std::string(10 * kS, 'x'));
+  auto list = signatures({{".jpg", "99999999", "514A5041", "1"}});
+  h.run(CarvingVariant::FileType, list, 0, 8);
+  ASSERT_EQ(h.done.size(), 1u);
+  EXPECT_EQ(h.done[0].path, earlier);
+  EXPECT_TRUE(h.content(0) == img.substr(kS));
+}
+
+TEST(CarvingEngineTest, ExtensionsNeverLeaveThePassFolder) {
+  struct Case {
+    CarvingVariant variant;
+    const char* extension;
+    const char* folder;
+  } cases[] = {
+      {CarvingVariant::Photo, ".../../../escape", ".._.._.._escape"},
+      {CarvingVariant::Photo, "...", "__"},
+      {CarvingVariant::FileType, "./x", "_X"},
+      {CarvingVariant::Photo, ".", "_"},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    auto img = image(8);
+    put(img, 1, 0, kA);
+    h.opener.set(img);
+    auto list = signatures({{c.extension, "99999999", "514A5041", "1"}});
+    h.run(c.variant, list, 0, 8);
+    ASSERT_EQ(h.done.size(), 1u) << c.extension;
+    EXPECT_EQ(h.done[0].path.parent_path(), h.dir / "root" / "General" / c.folder) << c.extension;
+    EXPECT_TRUE(std::filesystem::is_regular_file(h.done[0].path)) << c.extension;
+    EXPECT_EQ(h.done[0].extension, c.folder) << c.extension;
+  }
+}
+
+// Records every event, checking the growths follow one another on the source.
+struct EventLog final : CarvingEventSink {
+  struct File {
+    std::uint64_t startSector = 0;
+    std::string extension;
+    std::uint64_t next = 0;  // byte offset the next growth must begin at
+    std::uint64_t grown = 0;
+    std::optional<CarvedFileEnd> end;
+  };
+  std::map<CarvedFileId, File> files;
+  std::vector<std::string> faults;
+
+  bool fileStarted(const CarvedFileStart& s) override {
+    if (files.count(s.id)) faults.push_back("started twice");
+    files[s.id] = {s.startSector, s.record.extension, s.startSector * 512, 0, {}};
+    return true;
+  }
+  bool fileGrew(const CarvedFileGrowth& g) override {
+    auto& f = files.at(g.id);
+    if (f.end) faults.push_back("grew after its end");
+    if (g.byteOffset != f.next) faults.push_back("gap before a growth");
+    if (g.bytes.empty()) faults.push_back("empty growth");
+    f.next = g.byteOffset + g.bytes.size();
+    f.grown += g.bytes.size();
+    return true;
+  }
+  void fileEnded(const CarvedFileEnd& e) override {
+    auto& f = files.at(e.id);
+    if (f.end) faults.push_back("ended twice");
+    if (e.length != f.grown) faults.push_back("length differs from the growths");
+    f.end = e;
+  }
+};
+
+TEST(CarvingEngineTest, EventsDescribeEachFileFromStartToEnd) {
+  using R = CarvedFileEndReason;
+  struct Expected {
+    std::uint64_t startSector;
+    std::uint64_t length;
+    R reason;
+  };
+  struct Case {
+    const char* name;
+    const char* jpgMax;
+    std::vector<std::size_t> jpgAt;
+    std::size_t stopAfterBlocks;  // 0: no stop
+    std::vector<Expected> files;
+  } cases[] = {
+      {"next header",
+       "99999999",
+       {3, 700},
+       0,
+       {{3, 697 * kS, R::NextHeader}, {700, 1348 * kS, R::EndOfRange}}},
+      {"maximum", "1000", {3}, 0, {{3, 1000, R::MaximumSize}}},
+      {"maximum of whole blocks", "524288", {0}, 0, {{0, 2 * kB, R::MaximumSize}}},
+      {"stopped", "99999999", {3, 1030}, 2, {{3, 1021 * kS, R::Stopped}}},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    auto img = image(2048);
+    for (auto at : c.jpgAt) put(img, at, 0, kA);
+    h.opener.set(img);
+    EventLog log;
+    h.observers = {&log};
+    if (c.stopAfterBlocks != 0) {
+      h.progress.hook = [&h, &c](std::uint64_t done) {
+        if (done == c.stopAfterBlocks * 512) h.stop.request_stop();
+      };
+    }
+    auto list = signatures({{".jpg", c.jpgMax, "514A5041", "1"}});
+    h.run(CarvingVariant::Photo, list, 0, 2048);
+    EXPECT_TRUE(log.faults.empty()) << c.name << ": " << log.faults.front();
+    ASSERT_EQ(log.files.size(), c.files.size()) << c.name;
+    std::size_t i = 0;
+    for (const auto& [id, f] : log.files) {
+      const auto& want = c.files[i++];
+      EXPECT_EQ(id, i) << c.name;
+      EXPECT_EQ(f.startSector, want.startSector) << c.name;
+      EXPECT_EQ(f.extension, ".jpg") << c.name;
+      ASSERT_TRUE(f.end) << c.name;
+      EXPECT_EQ(f.end->length, want.length) << c.name << " file " << i;
+      EXPECT_EQ(f.end->reason, want.reason) << c.name << " file " << i;
+    }
+    // The writer wrote what the events said.
+    ASSERT_EQ(h.done.size(), c.files.size()) << c.name;
+    for (std::size_t k = 0; k < h.done.size(); ++k) {
+      EXPECT_EQ(h.content(k).size(), c.files[k].length) << c.name;
+    }
   }
 }
 

@@ -105,7 +105,8 @@ TEST(SignatureFileTest, MissingFileGivesTheOpenMessage) {
   PhotoSignatures lists;
   auto failure = loadSection(dir.path(), "KSWExt2.dll", "General", lists);
   ASSERT_TRUE(failure);
-  EXPECT_EQ(*failure, "Couldn't open source file: No such file or directory");
+  EXPECT_EQ(*failure, "Couldn't open source file: " + (dir / "KSWExt2.dll").string() +
+                          ": No such file or directory");
   failure = loadPhotoSignatures(dir.path(), lists);
   ASSERT_TRUE(failure);
 }
@@ -126,6 +127,32 @@ TEST(ExtensionListTest, BothFilesGiveOneSortedRowPerExtension) {
   EXPECT_EQ(items[2].description, "MPEG-4 video");
   EXPECT_TRUE(items[0].ticked && items[1].ticked && items[2].ticked);
   EXPECT_TRUE(fillExtensionList(dir / "first", dir / "missing", items));
+}
+
+TEST(SignatureFileTest, ExtensionsAreMadeSafeNames) {
+  struct Case {
+    const char* value;
+    const char* extension;
+  } cases[] = {
+      {".jpg", ".jpg"}, {".../../x", "..._.._x"}, {"...", ".__"}, {".", "."}, {"", ""},
+      {"./", "._"},
+  };
+  for (const auto& c : cases) {
+    auto lines = SignatureLines::fromText(record(c.value, "1", "FF", "1"));
+    auto r = readSectionRecord(lines);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->extension, c.extension) << c.value;
+  }
+  std::vector<ExtensionItem> items;
+  auto lines = SignatureLines::fromText(record(".../evil", "1", "FF", "1"));
+  readExtensionList(lines, items);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].text, ".._EVIL");
+  SignatureList selected;
+  auto again = SignatureLines::fromText(record(".../evil", "1", "FF", "1"));
+  readSelectedSignatures(again, items, selected);
+  ASSERT_EQ(selected.records().size(), 1u);
+  EXPECT_EQ(selected.records()[0].extension, "..._EVIL");
 }
 
 TEST(ExtensionListTest, SelectedReaderTakesTickedTypesOnly) {

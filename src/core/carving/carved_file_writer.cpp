@@ -1,0 +1,109 @@
+#include "carving/carved_file_writer.hpp"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace quendrix::carving {
+namespace {
+
+// A folder that refuses every name would otherwise be tried for ever.
+constexpr int kMaxRefusedNames = 100000;
+
+// Video and Signature searches write over an earlier file of the same name, as opening it
+// with truncation would, but only a plain file that may be written: they neither remove a
+// link, a folder or a device nor replace a read-only file (whose refusal means "take the
+// next number").
+bool replaceable(const std::filesystem::file_status& status) {
+  using std::filesystem::perms;
+  return std::filesystem::is_regular_file(status) &&
+         (status.permissions() & perms::owner_write) != perms::none;
+}
+
+}  // namespace
+
+CarvedFileWriter::CarvedFileWriter(Settings settings) : settings_(std::move(settings)) {
+  open_.reserve(32);
+}
+
+CarvedFileWriter::~CarvedFileWriter() {
+  for (auto& f : open_) {
+    if (f.file != nullptr) std::fclose(f.file);
+  }
+}
+
+CarvedFileWriter::Open* CarvedFileWriter::find(CarvedFileId id) {
+  auto it = std::find_if(open_.begin(), open_.end(), [id](const Open& f) { return f.id == id; });
+  return it == open_.end() ? nullptr : &*it;
+}
+
+void CarvedFileWriter::fail() {
+  if (failed_) return;
+  failed_ = true;
+  if (settings_.outputError) settings_.outputError(kOutputFailureMessage);
+}
+
+bool CarvedFileWriter::fileStarted(const CarvedFileStart& start) {
+  if (failed_) return false;
+  CarvedNamer& namer = *settings_.namer;
+  auto choice = namer.prepare(start.record, settings_.passRoot);
+  std::error_code ec;
+  std::filesystem::create_directories(choice.folder, ec);
+  std::filesystem::path path = choice.folder / choice.name;
+  std::FILE* file = nullptr;
+  for (int refused = 0;; ++refused) {
+    const auto status = std::filesystem::symlink_status(path, ec);
+    const bool inTheWay = std::filesystem::exists(status);
+    // The Photo search clears the name first, whatever holds it (a link goes, not its
+    // target); the others only replace a plain writable file.
+    if (inTheWay && (settings_.variant == CarvingVariant::Photo || replaceable(status))) {
+      std::filesystem::remove(path, ec);
+    }
+    int error = 0;
+    file = settings_.open(path, error);
+    if (file != nullptr) break;
+    // A name still taken, or refused for want of rights by what holds it: the next number.
+    // Refused where nothing was in the way means the folder itself refuses, which no other
+    // name would change.
+    const bool taken = error == EEXIST || (isAccessDenied(error) && inTheWay);
+    if (!taken || refused >= kMaxRefusedNames) {
+      fail();
+      return false;
+    }
+    choice.name = namer.nextName();
+    path = choice.folder / choice.name;
+  }
+  namer.opened();
+  ++opened_;
+  open_.push_back({start.id, file, std::move(choice.extension), std::move(choice.name),
+                   std::move(path), start.startSector});
+  return true;
+}
+
+bool CarvedFileWriter::fileGrew(const CarvedFileGrowth& growth) {
+  if (failed_) return false;
+  Open* f = find(growth.id);
+  if (f == nullptr) return true;
+  if (std::fwrite(growth.bytes.data(), 1, growth.bytes.size(), f->file) != growth.bytes.size()) {
+    fail();
+    return false;
+  }
+  return true;
+}
+
+void CarvedFileWriter::fileEnded(const CarvedFileEnd& end) {
+  Open* f = find(end.id);
+  if (f == nullptr) return;
+  const bool closed = std::fclose(f->file) == 0;
+  f->file = nullptr;
+  if (!closed) fail();
+  // Only a file that got every byte it was given counts as carved.
+  if (!failed_) {
+    ++written_;
+    if (settings_.finished) {
+      settings_.finished({f->extension, f->name, f->path, settings_.pass, f->startSector});
+    }
+  }
+  open_.erase(open_.begin() + (f - open_.data()));
+}
+
+}  // namespace quendrix::carving

@@ -171,6 +171,20 @@ bool DrivePage::selectItemContaining(const QString& wanted) {
   return true;
 }
 
+bool DrivePage::selectDevice(const QString& devicePath) {
+  if (!model_.snapshot()) return false;
+  const std::string wanted = devicePath.toStdString();
+  for (const auto& branch : model_.snapshot()->children) {
+    for (const auto& drive : branch.children) {
+      if (drive.record && drive.record->devicePath == wanted) {
+        tree_->setCurrentIndex(model_.indexOf(&drive));
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 void DrivePage::selectionChanged() {
   showDetails(model_.item(tree_->currentIndex()));
 }

@@ -63,6 +63,8 @@ class DrivePage : public QWidget {
   QTreeView* tree() const { return tree_; }
   // Selects the item whose text contains the given text (for tests and the first fill).
   bool selectItemContaining(const QString& text);
+  // Selects the disk or volume read through the given path.
+  bool selectDevice(const QString& devicePath);
 
  signals:
   void loaded(bool holdsDrives);

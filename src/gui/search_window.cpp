@@ -152,7 +152,10 @@ void SearchWindow::build() {
     if (!folder.isEmpty()) destination_->setText(folder);
   });
   connect(drivePage_, &DrivePage::loaded, this, &SearchWindow::drivesLoaded);
-  connect(&worker_, &Worker::finished, this, [this] { stop_->setEnabled(true); });
+  connect(&worker_, &Worker::finished, this, [this] {
+    stop_->setEnabled(true);
+    searchDone();
+  });
 
   setStatus(QString::fromUtf8(kDriveGuidance));
   showPage(0);
@@ -263,6 +266,7 @@ bool SearchWindow::startSearch() {
   currentSector_->setText(QString::number(start_));
   totalText_->setText(QString::number(end_));
   passText_->clear();
+  outcome_ = {};
   showPage(2);
   back_->setEnabled(false);
   stop_->setEnabled(true);
@@ -280,8 +284,9 @@ bool SearchWindow::startSearch() {
     services.finished = [this](const carving::FinishedFile& file) { bridge_.fileFinished(file); };
     services.outputError = [this](std::string_view text) { bridge_.outputFailed(text); };
     auto outcome = runSearch(device, destination, services, stop);
+    // Arrives before the worker's finished(), which ends the search on the UI thread.
     QMetaObject::invokeMethod(
-        this, [this, outcome] { searchDone(outcome); }, Qt::QueuedConnection);
+        this, [this, outcome] { outcome_ = outcome; }, Qt::QueuedConnection);
   });
   return true;
 }
@@ -298,8 +303,8 @@ void SearchWindow::stopSearch() {
   worker_.requestStop();
 }
 
-void SearchWindow::searchDone(const carving::SearchOutcome& outcome) {
-  outcome_ = outcome;
+void SearchWindow::searchDone() {
+  const auto& outcome = outcome_;
   const bool stopped = outcome.stopped || worker_.stopRequested();
   setStatus(QString::fromUtf8(kResultsGuidance));
   progress_->hide();

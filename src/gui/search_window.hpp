@@ -98,7 +98,7 @@ class SearchWindow : public QWidget {
   bool leaveDrivePage();
   bool startSearch();
   void stopSearch();
-  void searchDone(const carving::SearchOutcome& outcome);
+  void searchDone();
   void showProgress(qulonglong done, qulonglong total);
 
   const PlatformWiring& platform_;

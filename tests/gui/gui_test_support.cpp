@@ -16,7 +16,7 @@ int writePictureImage(const QString& path, int pictures) {
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
   QByteArray disk(64 * 512, '\0');
   for (int i = 0; i < pictures; ++i) {
-    QImage image(320 - i * 40, 160 + i * 30, QImage::Format_RGB32);
+    QImage image(200 + (i % 5) * 40, 120 + (i % 4) * 30, QImage::Format_RGB32);
     image.fill(QColor::fromHsv((i * 70) % 360, 200, 220));
     QPainter painter(&image);
     painter.setBrush(QColor::fromHsv((i * 70 + 180) % 360, 220, 160));

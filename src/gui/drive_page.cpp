@@ -6,12 +6,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "deepsearch/partition_search_messages.hpp"
 #include "diagnostics/error_guard.hpp"
+#include "messages.hpp"
+#include "partition_mode_dialog.hpp"
 #include "range_slider.hpp"
 #include "storage/disk_details.hpp"
 #include "storage/partition_details.hpp"
@@ -59,6 +63,11 @@ DrivePage::DrivePage(const PlatformWiring& platform, SearchMode mode,
   treeButtons->addWidget(searchMore_);
   treeButtons->addWidget(stopSearching_);
   left->addLayout(treeButtons);
+  partitionBar_ = new QProgressBar;
+  partitionBar_->setObjectName(QStringLiteral("partitionProgress"));
+  partitionBar_->setRange(0, 100);
+  partitionBar_->hide();
+  left->addWidget(partitionBar_);
   layout->addLayout(left, 2);
 
   auto* right = new QVBoxLayout;
@@ -96,10 +105,22 @@ DrivePage::DrivePage(const PlatformWiring& platform, SearchMode mode,
   right->addLayout(grid);
   layout->addLayout(right, 3);
 
-  connect(&lister_, &Worker::finished, this, [] {});
+  // A worker's result arrives queued before its finished(); the page acts on finished(), when
+  // the worker no longer runs.
+  connect(&lister_, &Worker::finished, this, [this] { listed(std::move(listedTree_)); });
+  connect(&partitionSearch_, &Worker::finished, this,
+          [this] { partitionsFound(partitionPath_, partitionResult_); });
   connect(refresh_, &QPushButton::clicked, this, &DrivePage::reload);
   connect(showLogical_, &QCheckBox::toggled, this, &DrivePage::reload);
   connect(searchMore_, &QPushButton::clicked, this, &DrivePage::searchMorePartitions);
+  connect(stopSearching_, &QPushButton::clicked, this, [this] {
+    if (!partitionSearch_.running()) return;
+    if (askQuestion(this, QString::fromUtf8(kStopPartitionQuestion))) partitionSearch_.requestStop();
+  });
+  connect(&partitionProgress_, &CarvingBridge::progressed, this,
+          [this](qulonglong done, qulonglong total, qulonglong) {
+            partitionBar_->setValue(total == 0 ? 0 : static_cast<int>(done * 100 / total));
+          });
   connect(slider_, &RangeSlider::edgesMoved, this, [this](quint64 start, quint64 end) {
     start_->setText(QString::number(start));
     end_->setText(QString::number(end));
@@ -121,7 +142,8 @@ void DrivePage::reload() {
   // The job owns nothing of the page: the finished tree comes back through a queued call.
   lister_.start([this, showLogical](std::stop_token) {
     auto snapshot = platform_.listDrives(mode_, showLogical, reporter_);
-    QMetaObject::invokeMethod(this, [this, snapshot] { listed(snapshot); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, snapshot] { listedTree_ = snapshot; }, Qt::QueuedConnection);
   });
 }
 
@@ -271,6 +293,105 @@ void DrivePage::setRangeTexts(const QString& start, const QString& end) {
   end_->setText(end);
 }
 
-void DrivePage::searchMorePartitions() {}
+std::vector<int> DrivePage::rowPath(const storage::DriveTreeItem* item) const {
+  std::vector<int> path;
+  for (auto index = model_.indexOf(item); index.isValid(); index = index.parent()) {
+    path.insert(path.begin(), index.row());
+  }
+  return path;
+}
+
+void DrivePage::searchMorePartitions() {
+  if (partitionSearch_.running() || lister_.running()) return;
+  const auto* item = model_.item(tree_->currentIndex());
+  if (item == nullptr || !item->record) {
+    showMessage(this, QString::fromUtf8(deepsearch::kSelectDriveMessage.data(),
+                                        static_cast<qsizetype>(deepsearch::kSelectDriveMessage.size())));
+    return;
+  }
+  const auto& record = *item->record;
+  PartitionSearchTarget target;
+  target.devicePath = record.devicePath;
+  if (record.kind == storage::kLogicalDrives) {
+    target.wholeDisk = false;
+    target.driveName = record.driveLetter;
+    target.totalSectors = std::strtoull(record.sectorsText.c_str(), nullptr, 10);
+    if (target.totalSectors == 0) {
+      showMessage(this, QString::fromStdString(deepsearch::noDriveStorageMessage(record.driveLetter)));
+      return;
+    }
+  } else {
+    target.diskNumber = static_cast<std::uint32_t>(std::strtoul(record.numberText.c_str(), nullptr, 10));
+    target.totalSectors = storage::selectDisk(record).areaEnd;
+    target.cylinders = std::strtoull(record.cylinders.c_str(), nullptr, 10);
+    target.heads = static_cast<std::uint32_t>(std::strtoul(record.heads.c_str(), nullptr, 10));
+    target.sectorsPerTrack =
+        static_cast<std::uint32_t>(std::strtoul(record.sectorsPerTrack.c_str(), nullptr, 10));
+    if (target.totalSectors == 0) {
+      showMessage(this, QString::fromStdString(deepsearch::noDiskStorageMessage(target.diskNumber)));
+      return;
+    }
+    for (const auto& child : item->children) {
+      if (child.partition) {
+        target.existing.push_back({child.partition->label, child.partition->typeName,
+                                   child.partition->number, child.partition->startSector,
+                                   child.partition->endSector});
+      }
+    }
+    PartitionModeDialog mode(this);
+    if (mode.exec() != QDialog::Accepted) return;
+    target.advanced = mode.advanced();
+  }
+  partitionPath_ = rowPath(item);
+  partitionResult_ = {};
+  tree_->setEnabled(false);
+  refresh_->setEnabled(false);
+  showLogical_->setEnabled(false);
+  searchMore_->hide();
+  stopSearching_->show();
+  partitionBar_->setValue(0);
+  partitionBar_->show();
+  emit partitionSearchRunning(true);
+  partitionSearch_.start([this, target](std::stop_token stop) {
+    auto opener = platform_.makeOpener();
+    const auto result = runPartitionSearch(target, *opener, partitionProgress_, *reporter_, mode_,
+                                           stop, foundPartitions_);
+    QMetaObject::invokeMethod(
+        this, [this, result] { partitionResult_ = result; }, Qt::QueuedConnection);
+  });
+}
+
+void DrivePage::partitionsFound(const std::vector<int>& path, const PartitionSearchResult& result) {
+  tree_->setEnabled(true);
+  refresh_->setEnabled(true);
+  showLogical_->setEnabled(true);
+  stopSearching_->hide();
+  searchMore_->show();
+  partitionBar_->hide();
+  if (!result.added.empty() && model_.snapshot()) {
+    // The published tree never changes: the found partitions go into a copy.
+    auto copy = std::make_shared<storage::DriveTreeItem>(*model_.snapshot());
+    storage::DriveTreeItem* target = copy.get();
+    for (std::size_t i = 1; i < path.size() && target != nullptr; ++i) {
+      target = path[i] < static_cast<int>(target->children.size()) ? &target->children[path[i]]
+                                                                    : nullptr;
+    }
+    if (target != nullptr) {
+      for (const auto& found : result.added) {
+        storage::DriveTreeItem child;
+        child.text = found.label;
+        child.partition = storage::PartitionTreeEntry{found.label, found.typeName, found.number,
+                                                      found.start, found.end};
+        target->children.push_back(std::move(child));
+      }
+      const storage::DriveTreeItem* last = &target->children.back();
+      model_.setSnapshot(std::move(copy));
+      tree_->expandAll();
+      tree_->setCurrentIndex(model_.indexOf(last));
+    }
+  }
+  emit partitionSearchRunning(false);
+  showMessage(this, QString::fromStdString(result.message));
+}
 
 }  // namespace quendrix::gui

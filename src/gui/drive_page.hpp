@@ -6,7 +6,10 @@
 
 #include <QWidget>
 
+#include "carving_bridge.hpp"
+#include "deepsearch/found_partition_row.hpp"
 #include "drive_tree_model.hpp"
+#include "partition_search_runner.hpp"
 #include "platform_wiring.hpp"
 #include "search_mode.hpp"
 #include "worker.hpp"
@@ -14,6 +17,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTreeView;
 class QTreeWidget;
@@ -51,6 +55,7 @@ class DrivePage : public QWidget {
   // Lists the drives on the worker; loaded() follows. Ignored while a listing runs.
   void reload();
   bool loading() const { return lister_.running(); }
+  bool searchingPartitions() const { return partitionSearch_.running(); }
   bool holdsDrives() const;
 
   // nullopt when the selection is not a disk, a partition or a volume.
@@ -75,13 +80,23 @@ class DrivePage : public QWidget {
   void selectionChanged();
   void showDetails(const storage::DriveTreeItem* item);
   void searchMorePartitions();
+  void partitionsFound(const std::vector<int>& path, const PartitionSearchResult& result);
+  std::vector<int> rowPath(const storage::DriveTreeItem* item) const;
 
   const PlatformWiring& platform_;
   SearchMode mode_;
   diagnostics::ErrorReporter* reporter_;
   DriveTreeModel model_;
   Worker lister_;
+  DriveTreeSnapshot listedTree_;
+  std::vector<int> partitionPath_;
+  PartitionSearchResult partitionResult_;
   Worker partitionSearch_;
+  CarvingBridge partitionProgress_;
+  // What the logical-drive searches found so far; only the partition search's worker touches it
+  // while it runs.
+  deepsearch::FoundPartitionList foundPartitions_;
+  QProgressBar* partitionBar_ = nullptr;
   QTreeView* tree_ = nullptr;
   QTreeWidget* details_ = nullptr;
   QCheckBox* showLogical_ = nullptr;

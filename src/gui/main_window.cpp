@@ -99,7 +99,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
   connect(log, &QPushButton::clicked, this, &MainWindow::openErrorLog);
 
   waitBox_ = new WaitBox(this);
-  resize(760, 440);
+  resize(760, 360);
 }
 
 MainWindow::~MainWindow() { delete search_.data(); }
@@ -114,7 +114,7 @@ QWidget* MainWindow::modeFrame(SearchMode mode, const QString& title, const QStr
   picture->setObjectName(button.toLower() + QStringLiteral("Picture"));
   const auto icon = style()->standardIcon(mode == SearchMode::Photo ? QStyle::SP_FileDialogContentsView
                                                                     : QStyle::SP_MediaPlay);
-  picture->setPixmap(icon.pixmap(64, 64));
+  picture->setPixmap(icon.pixmap(80, 80));
   picture->setAlignment(Qt::AlignCenter);
   layout->addWidget(picture);
   auto* heading = new QLabel(title);
@@ -129,7 +129,8 @@ QWidget* MainWindow::modeFrame(SearchMode mode, const QString& title, const QStr
   text->setObjectName(button.toLower() + QStringLiteral("Description"));
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  layout->addWidget(text, 1);
+  layout->addWidget(text);
+  layout->addStretch(1);
   auto* push = new QPushButton(button);
   push->setObjectName(button.toLower() + QStringLiteral("Button"));
   push->setMinimumHeight(36);

@@ -49,7 +49,8 @@ void PhotoWindow::buildOptions(QVBoxLayout* layout) {
   summary_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
   summary_->setRootIsDecorated(false);
   summary_->header()->resizeSection(0, 300);
-  layout->addWidget(summary_, 1);
+  summary_->setMaximumHeight(summary_->fontMetrics().lineSpacing() * 9);
+  layout->addWidget(summary_);
   auto* explanation = new QLabel(QString::fromUtf8(kExplanation).trimmed());
   explanation->setWordWrap(true);
   layout->addWidget(explanation);
@@ -57,6 +58,7 @@ void PhotoWindow::buildOptions(QVBoxLayout* layout) {
   thorough_->setObjectName(QStringLiteral("thorough"));
   thorough_->setChecked(true);
   layout->addWidget(thorough_);
+  layout->addStretch(1);
 }
 
 QWidget* PhotoWindow::buildResults() {

@@ -152,6 +152,10 @@ void SearchWindow::build() {
     if (!folder.isEmpty()) destination_->setText(folder);
   });
   connect(drivePage_, &DrivePage::loaded, this, &SearchWindow::drivesLoaded);
+  connect(drivePage_, &DrivePage::partitionSearchRunning, this, [this](bool running) {
+    next_->setEnabled(!running);
+    back_->setEnabled(!running);
+  });
   connect(&worker_, &Worker::finished, this, [this] {
     stop_->setEnabled(true);
     searchDone();
@@ -159,7 +163,7 @@ void SearchWindow::build() {
 
   setStatus(QString::fromUtf8(kDriveGuidance));
   showPage(0);
-  resize(980, 640);
+  resize(940, 600);
 }
 
 QString SearchWindow::statusText() const { return status_->text(); }
@@ -186,7 +190,7 @@ void SearchWindow::showPage(int page) {
 }
 
 void SearchWindow::next() {
-  if (worker_.running() || !next_->isEnabled()) return;
+  if (worker_.running() || !next_->isEnabled() || drivePage_->searchingPartitions()) return;
   if (page_ == 0) {
     if (leaveDrivePage()) {
       enterOptions();
@@ -321,7 +325,7 @@ void SearchWindow::searchDone() {
 }
 
 void SearchWindow::back() {
-  if (worker_.running()) return;
+  if (worker_.running() || drivePage_->searchingPartitions()) return;
   if (page_ == 2) {
     clearResults();
     setStatus(optionsStatus());
@@ -338,7 +342,7 @@ void SearchWindow::back() {
 }
 
 void SearchWindow::closeEvent(QCloseEvent* event) {
-  if (worker_.running()) {
+  if (worker_.running() || drivePage_->searchingPartitions()) {
     event->ignore();
     stopSearch();
     return;

@@ -65,7 +65,18 @@ void VideoWindow::buildOptions(QVBoxLayout* layout) {
   summary_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
   summary_->setRootIsDecorated(false);
   summary_->header()->resizeSection(0, 180);
-  lists->addWidget(summary_, 1);
+  auto* right = new QVBoxLayout;
+  summary_->setMaximumHeight(summary_->fontMetrics().lineSpacing() * 9);
+  right->addWidget(summary_);
+  auto* hint = new QLabel(QStringLiteral(
+      "Tick the file types to look for. Every ticked type is searched first with the General "
+      "signatures of the %1 search, then with its Thorough Scanning Algorithm signatures.\n\n"
+      "The recovered files are written into one folder per file type.")
+                              .arg(QString::fromStdString(modeName_)));
+  hint->setWordWrap(true);
+  hint->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  right->addWidget(hint, 1);
+  lists->addLayout(right, 1);
   layout->addLayout(lists, 1);
   connect(all, &QPushButton::clicked, this, [this] { checkAll(true); });
   connect(none, &QPushButton::clicked, this, [this] { checkAll(false); });
@@ -87,7 +98,7 @@ QWidget* VideoWindow::buildResults() {
   files_->setObjectName(QStringLiteral("recoveredFiles"));
   files_->setViewMode(QListView::IconMode);
   files_->setIconSize(QSize(48, 48));
-  files_->setGridSize(QSize(130, 80));
+  files_->setGridSize(QSize(170, 84));
   files_->setMovement(QListView::Static);
   files_->setResizeMode(QListView::Adjust);
   files_->setUniformItemSizes(true);

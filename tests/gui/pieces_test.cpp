@@ -2,6 +2,7 @@
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -179,6 +180,60 @@ class PiecesTest : public QObject {
     QCOMPARE(dialog.reloads(), 1);
     QCOMPARE(loaded.count(), 1);
     QVERIFY(!dialog.retrying());
+  }
+
+  // Search More Partitions, Standard mode, on a disk whose table is empty but which holds a
+  // FAT32 boot sector at sector 63: the partition joins the tree under the disk, once.
+  void searchMorePartitionsAddsTheFoundPartition() {
+    const QString part = dir_.filePath(QStringLiteral("part.img"));
+    QProcess mkfs;
+    mkfs.start(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("32"),
+                                            QStringLiteral("-C"), part, QStringLiteral("40960")});
+    QVERIFY2(mkfs.waitForFinished(30000) && mkfs.exitCode() == 0, "mkfs.fat (dosfstools) is needed");
+    QFile source(part);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray boot = source.read(512);
+    const QString disk = dir_.filePath(QStringLiteral("lost-partition.img"));
+    {
+      QFile out(disk);
+      QVERIFY(out.open(QIODevice::WriteOnly));
+      QByteArray mbr(512, '\0');
+      mbr[510] = '\x55';
+      mbr[511] = '\xAA';
+      out.write(mbr);
+      out.seek(63 * 512);
+      out.write(boot);
+      out.resize(qint64(128) << 20);
+    }
+    PlatformWiring platform({disk.toStdString()});
+    DrivePage page(platform, SearchMode::Photo, &reporter_);
+    QSignalSpy loaded(&page, &DrivePage::loaded);
+    page.reload();
+    QVERIFY(loaded.wait(60000));
+    QVERIFY(page.selectDevice(disk));
+    test::DialogAnswerer answerer;
+    QSignalSpy running(&page, &DrivePage::partitionSearchRunning);
+    page.findChild<QPushButton*>(QStringLiteral("searchMorePartitions"))->click();
+    QVERIFY2(running.wait(60000) || running.count() > 0, qPrintable(answerer.texts().join("/") + "#" + answerer.windows().join("/")));
+    QTRY_VERIFY_WITH_TIMEOUT(!page.searchingPartitions() && running.count() == 2, 60000);
+    QTRY_COMPARE(answerer.texts().size(), 1);
+    QVERIFY2(answerer.texts().first().startsWith(QStringLiteral("Found 1 more partitions in selected Disk")),
+             qPrintable(answerer.texts().first()));
+    QVERIFY(answerer.windows().contains(QStringLiteral("partitionModeDialog")));
+    const auto choice = page.choice();
+    QVERIFY(choice);
+    QCOMPARE(choice->kind, DriveChoice::Kind::Partition);
+    QCOMPARE(choice->partitionType, std::string("FAT32"));
+    QCOMPARE(choice->minimum, quint64(63));
+
+    // Searching the disk again adds nothing.
+    QVERIFY(page.selectDevice(disk));
+    answerer.clear();
+    page.findChild<QPushButton*>(QStringLiteral("searchMorePartitions"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!page.searchingPartitions() && running.count() == 4, 60000);
+    QTRY_COMPARE(answerer.texts().size(), 1);
+    QVERIFY2(answerer.texts().first().startsWith(QStringLiteral("No more partitions found")),
+             qPrintable(answerer.texts().first()));
   }
 
   // The type list comes from both files; Check All and Uncheck All; no ticked type is refused;

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   {
     QFile file(photos);
     file.open(QIODevice::ReadWrite);
-    file.resize(qint64(8) << 30);
+    file.resize(qint64(4) << 30);
   }
   test::CountingReporter reporter;
   AppContext context{PlatformWiring({photos.toStdString()}), QUENDRIX_BIN_DIR,

@@ -5,7 +5,6 @@
 #include "app_context.hpp"
 #include "carving/signature_file.hpp"
 #include "carving/signature_file_names.hpp"
-#include "diagnostics/error_log.hpp"
 #include "diagnostics/report_text.hpp"
 #include "main_window.hpp"
 #include "startup/command_line.hpp"
@@ -19,7 +18,7 @@ int main(int argc, char** argv) {
 
   gui::AppContext context{gui::PlatformWiring(gui::imageFilesFromEnvironment()), {}, {}, {}, {}};
   context.signatureFolder = context.platform.signatureFolder();
-  context.errorLogPath = context.platform.executableFolder() / diagnostics::kErrorLogFileName;
+  context.errorLogPath = context.platform.errorLogPath();
   context.tempFolder = QDir::tempPath();
 
   // A recovery log given on the command line opens Basic or Deep Search, which this program

@@ -57,6 +57,10 @@ std::filesystem::path PlatformWiring::executableFolder() const {
   return platform::executableFolder();
 }
 
+std::filesystem::path PlatformWiring::errorLogPath() const {
+  return platform::errorLogPath(executableFolder());
+}
+
 std::filesystem::path PlatformWiring::signatureFolder() const {
   const auto beside = executableFolder();
   std::error_code ec;

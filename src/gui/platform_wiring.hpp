@@ -34,6 +34,8 @@ class PlatformWiring {
   // Where the signature files are: beside the executable, else <prefix>/share/quendrix.
   std::filesystem::path signatureFolder() const;
   std::filesystem::path executableFolder() const;
+  // Error_Log.txt beside the executable, or under $XDG_STATE_HOME when that is not writable.
+  std::filesystem::path errorLogPath() const;
 
  private:
   std::vector<std::string> imageFiles_;

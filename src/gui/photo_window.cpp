@@ -49,8 +49,7 @@ void PhotoWindow::buildOptions(QVBoxLayout* layout) {
   summary_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
   summary_->setRootIsDecorated(false);
   summary_->header()->resizeSection(0, 300);
-  summary_->setMaximumHeight(summary_->fontMetrics().lineSpacing() * 9);
-  layout->addWidget(summary_);
+  layout->addWidget(summary_, 1);
   auto* explanation = new QLabel(QString::fromUtf8(kExplanation).trimmed());
   explanation->setWordWrap(true);
   layout->addWidget(explanation);
@@ -58,7 +57,6 @@ void PhotoWindow::buildOptions(QVBoxLayout* layout) {
   thorough_->setObjectName(QStringLiteral("thorough"));
   thorough_->setChecked(true);
   layout->addWidget(thorough_);
-  layout->addStretch(1);
 }
 
 QWidget* PhotoWindow::buildResults() {

@@ -50,21 +50,26 @@ CompletionDialog::CompletionDialog(SearchMode mode, bool stopped, QWidget* paren
     }
     layout->addWidget(label);
   };
-  addText(QStringLiteral("In recovery results, if you do not find the files that you are trying "
-                         "to recover:"));
+  addText(
+      QStringLiteral("In recovery results, if you do not find the files that you are trying "
+                     "to recover:"));
   addText(QStringLiteral("Important:"), true);
-  addText(QStringLiteral("1. All recovery modes of Quendrix use different techniques and algorithm "
-                         "to recover data in different data loss cases. Go to main screen of the "
-                         "software and try using other recovery modes of Quendrix."));
-  addText(QStringLiteral("2. Make sure that your storage media is connected properly to your "
-                         "computer and you have sufficient user access permissions to run the "
-                         "software."));
-  addText(QStringLiteral("3. Please allow every process of the software to be completed up to 100 "
-                         "percent."));
-  addText(QStringLiteral("4. When you need to recover data from Dynamic volumes (such as spanned, "
-                         "striped, mirrored, and RAID-5 volumes etc), you Must perform 'Logical "
-                         "Scanning' of drive by selecting the logical drive (e.g. Drive letter C:, "
-                         "D: or E: etc) from the Drives list tree."));
+  addText(
+      QStringLiteral("1. All recovery modes of Quendrix use different techniques and algorithm "
+                     "to recover data in different data loss cases. Go to main screen of the "
+                     "software and try using other recovery modes of Quendrix."));
+  addText(
+      QStringLiteral("2. Make sure that your storage media is connected properly to your "
+                     "computer and you have sufficient user access permissions to run the "
+                     "software."));
+  addText(
+      QStringLiteral("3. Please allow every process of the software to be completed up to 100 "
+                     "percent."));
+  addText(
+      QStringLiteral("4. When you need to recover data from Dynamic volumes (such as spanned, "
+                     "striped, mirrored, and RAID-5 volumes etc), you Must perform 'Logical "
+                     "Scanning' of drive by selecting the logical drive (e.g. Drive letter C:, "
+                     "D: or E: etc) from the Drives list tree."));
   addText(QStringLiteral("If you are facing difficulties in recovering your data, send email with "
                          "the details of your data loss case to ") +
           QString::fromUtf8(kSupportEmail));

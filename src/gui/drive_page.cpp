@@ -26,7 +26,9 @@ namespace quendrix::gui {
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
+QString text(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 bool isBranch(const storage::DriveTreeItem* item) {
   return item == nullptr || (!item->record && !item->partition);
@@ -115,7 +117,8 @@ DrivePage::DrivePage(const PlatformWiring& platform, SearchMode mode,
   connect(searchMore_, &QPushButton::clicked, this, &DrivePage::searchMorePartitions);
   connect(stopSearching_, &QPushButton::clicked, this, [this] {
     if (!partitionSearch_.running()) return;
-    if (askQuestion(this, QString::fromUtf8(kStopPartitionQuestion))) partitionSearch_.requestStop();
+    if (askQuestion(this, QString::fromUtf8(kStopPartitionQuestion)))
+      partitionSearch_.requestStop();
   });
   connect(&partitionProgress_, &CarvingBridge::progressed, this,
           [this](qulonglong done, qulonglong total, qulonglong) {
@@ -263,7 +266,8 @@ std::optional<DriveChoice> DrivePage::choice() const {
     if (disk == nullptr || !disk->record) return std::nullopt;
     choice.kind = DriveChoice::Kind::Partition;
     choice.devicePath = disk->record->devicePath;
-    choice.diskNumber = static_cast<std::uint32_t>(std::strtoul(disk->record->numberText.c_str(), nullptr, 10));
+    choice.diskNumber =
+        static_cast<std::uint32_t>(std::strtoul(disk->record->numberText.c_str(), nullptr, 10));
     choice.partitionType = item->partition->typeName;
     choice.driveText = "Disk - " + disk->record->numberText;
     return choice;
@@ -280,13 +284,18 @@ std::optional<DriveChoice> DrivePage::choice() const {
   }
   choice.kind = DriveChoice::Kind::Disk;
   choice.devicePath = record.devicePath;
-  choice.diskNumber = static_cast<std::uint32_t>(std::strtoul(record.numberText.c_str(), nullptr, 10));
+  choice.diskNumber =
+      static_cast<std::uint32_t>(std::strtoul(record.numberText.c_str(), nullptr, 10));
   choice.driveText = "Disk - " + record.numberText;
   return choice;
 }
 
-QString DrivePage::startText() const { return start_->text().trimmed(); }
-QString DrivePage::endText() const { return end_->text().trimmed(); }
+QString DrivePage::startText() const {
+  return start_->text().trimmed();
+}
+QString DrivePage::endText() const {
+  return end_->text().trimmed();
+}
 
 void DrivePage::setRangeTexts(const QString& start, const QString& end) {
   start_->setText(start);
@@ -305,8 +314,9 @@ void DrivePage::searchMorePartitions() {
   if (partitionSearch_.running() || lister_.running()) return;
   const auto* item = model_.item(tree_->currentIndex());
   if (item == nullptr || !item->record) {
-    showMessage(this, QString::fromUtf8(deepsearch::kSelectDriveMessage.data(),
-                                        static_cast<qsizetype>(deepsearch::kSelectDriveMessage.size())));
+    showMessage(this,
+                QString::fromUtf8(deepsearch::kSelectDriveMessage.data(),
+                                  static_cast<qsizetype>(deepsearch::kSelectDriveMessage.size())));
     return;
   }
   const auto& record = *item->record;
@@ -317,18 +327,21 @@ void DrivePage::searchMorePartitions() {
     target.driveName = record.driveLetter;
     target.totalSectors = std::strtoull(record.sectorsText.c_str(), nullptr, 10);
     if (target.totalSectors == 0) {
-      showMessage(this, QString::fromStdString(deepsearch::noDriveStorageMessage(record.driveLetter)));
+      showMessage(this,
+                  QString::fromStdString(deepsearch::noDriveStorageMessage(record.driveLetter)));
       return;
     }
   } else {
-    target.diskNumber = static_cast<std::uint32_t>(std::strtoul(record.numberText.c_str(), nullptr, 10));
+    target.diskNumber =
+        static_cast<std::uint32_t>(std::strtoul(record.numberText.c_str(), nullptr, 10));
     target.totalSectors = storage::selectDisk(record).areaEnd;
     target.cylinders = std::strtoull(record.cylinders.c_str(), nullptr, 10);
     target.heads = static_cast<std::uint32_t>(std::strtoul(record.heads.c_str(), nullptr, 10));
     target.sectorsPerTrack =
         static_cast<std::uint32_t>(std::strtoul(record.sectorsPerTrack.c_str(), nullptr, 10));
     if (target.totalSectors == 0) {
-      showMessage(this, QString::fromStdString(deepsearch::noDiskStorageMessage(target.diskNumber)));
+      showMessage(this,
+                  QString::fromStdString(deepsearch::noDiskStorageMessage(target.diskNumber)));
       return;
     }
     for (const auto& child : item->children) {
@@ -374,7 +387,7 @@ void DrivePage::partitionsFound(const std::vector<int>& path, const PartitionSea
     storage::DriveTreeItem* target = copy.get();
     for (std::size_t i = 1; i < path.size() && target != nullptr; ++i) {
       target = path[i] < static_cast<int>(target->children.size()) ? &target->children[path[i]]
-                                                                    : nullptr;
+                                                                   : nullptr;
     }
     if (target != nullptr) {
       for (const auto& found : result.added) {

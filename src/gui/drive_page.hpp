@@ -49,8 +49,8 @@ struct DriveChoice {
 class DrivePage : public QWidget {
   Q_OBJECT
  public:
-  DrivePage(const PlatformWiring& platform, SearchMode mode,
-            diagnostics::ErrorReporter* reporter, QWidget* parent = nullptr);
+  DrivePage(const PlatformWiring& platform, SearchMode mode, diagnostics::ErrorReporter* reporter,
+            QWidget* parent = nullptr);
 
   // Lists the drives on the worker; loaded() follows. Ignored while a listing runs.
   void reload();

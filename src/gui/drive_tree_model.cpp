@@ -29,8 +29,7 @@ const storage::DriveTreeItem* DriveTreeModel::item(const QModelIndex& index) con
   return static_cast<const storage::DriveTreeItem*>(index.internalPointer());
 }
 
-const storage::DriveTreeItem* DriveTreeModel::parentItem(
-    const storage::DriveTreeItem* item) const {
+const storage::DriveTreeItem* DriveTreeModel::parentItem(const storage::DriveTreeItem* item) const {
   return parents_.value(item, nullptr);
 }
 
@@ -60,7 +59,9 @@ int DriveTreeModel::rowCount(const QModelIndex& parent) const {
   return static_cast<int>(item(parent)->children.size());
 }
 
-int DriveTreeModel::columnCount(const QModelIndex&) const { return 1; }
+int DriveTreeModel::columnCount(const QModelIndex&) const {
+  return 1;
+}
 
 QVariant DriveTreeModel::data(const QModelIndex& index, int role) const {
   const auto* node = item(index);

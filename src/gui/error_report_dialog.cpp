@@ -78,7 +78,9 @@ ErrorReportDialog::ErrorReportDialog(const diagnostics::ErrorIdentity& id, QWidg
   resize(620, 440);
 }
 
-QString ErrorReportDialog::reportText() const { return report_->toPlainText(); }
+QString ErrorReportDialog::reportText() const {
+  return report_->toPlainText();
+}
 
 WindowErrorReporter::WindowErrorReporter(std::filesystem::path logPath, QObject* uiObject)
     : logPath_(std::move(logPath)), uiObject_(uiObject) {}

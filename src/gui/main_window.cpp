@@ -102,7 +102,9 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
   resize(760, 360);
 }
 
-MainWindow::~MainWindow() { delete search_.data(); }
+MainWindow::~MainWindow() {
+  delete search_.data();
+}
 
 QWidget* MainWindow::modeFrame(SearchMode mode, const QString& title, const QString& description,
                                const QString& button) {
@@ -112,8 +114,8 @@ QWidget* MainWindow::modeFrame(SearchMode mode, const QString& title, const QStr
   auto* layout = new QVBoxLayout(frame);
   auto* picture = new QLabel;
   picture->setObjectName(button.toLower() + QStringLiteral("Picture"));
-  const auto icon = style()->standardIcon(mode == SearchMode::Photo ? QStyle::SP_FileDialogContentsView
-                                                                    : QStyle::SP_MediaPlay);
+  const auto icon = style()->standardIcon(
+      mode == SearchMode::Photo ? QStyle::SP_FileDialogContentsView : QStyle::SP_MediaPlay);
   picture->setPixmap(icon.pixmap(80, 80));
   picture->setAlignment(Qt::AlignCenter);
   layout->addWidget(picture);
@@ -195,10 +197,10 @@ void MainWindow::openDiskManagement() {
 void MainWindow::watchDevices() {
   auto monitor = std::shared_ptr<storage::DeviceMonitor>(context_.platform.makeDeviceMonitor());
   if (const auto failure = monitor->start(); !failure.empty()) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Message"),
-                    QStringLiteral("Can't register device notification: ") +
-                        QString::fromStdString(failure),
-                    QMessageBox::Ok, this);
+    QMessageBox box(
+        QMessageBox::Warning, QStringLiteral("Message"),
+        QStringLiteral("Can't register device notification: ") + QString::fromStdString(failure),
+        QMessageBox::Ok, this);
     box.exec();
     return;
   }

@@ -14,7 +14,8 @@ MediaRemovedDialog::MediaRemovedDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QString::fromUtf8(diagnostics::kProductName));
   setObjectName(QStringLiteral("mediaRemovedDialog"));
   auto* layout = new QVBoxLayout(this);
-  auto* headline = new QLabel(QStringLiteral("The selected storage device is no longer available."));
+  auto* headline =
+      new QLabel(QStringLiteral("The selected storage device is no longer available."));
   QFont bold = headline->font();
   bold.setBold(true);
   headline->setFont(bold);

@@ -19,7 +19,8 @@ inline constexpr const char* kStopQuestion = "Do you want to stop searching?";
 inline constexpr const char* kStopPartitionQuestion = "Do you want to stop searching partition?";
 inline constexpr const char* kSelectDriveMessage =
     "First you need to select Physical or Logical Drive from the Tree, which you want to recover.";
-inline constexpr const char* kStartSectorMessage = "Please enter the \u2018Start Sector\u2019 of the Drive.";
+inline constexpr const char* kStartSectorMessage =
+    "Please enter the \u2018Start Sector\u2019 of the Drive.";
 inline constexpr const char* kDriveUnavailableMessage =
     "Selected drive may not available for recovery. Please check drive is properly connected.";
 inline constexpr const char* kDoesNotExist = "Does not exist.";

@@ -46,6 +46,8 @@ PartitionModeDialog::PartitionModeDialog(QWidget* parent) : QDialog(parent) {
   setMinimumWidth(480);
 }
 
-bool PartitionModeDialog::advanced() const { return advanced_->isChecked(); }
+bool PartitionModeDialog::advanced() const {
+  return advanced_->isChecked();
+}
 
 }  // namespace quendrix::gui

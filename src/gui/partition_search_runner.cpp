@@ -35,7 +35,8 @@ PartitionSearchResult runPartitionSearch(const PartitionSearchTarget& target,
                         : deepsearch::PartitionSearchMode::Standard,
         table);
     for (const auto& record : outcome.added) {
-      result.added.push_back({record.label, record.typeName, record.number, record.start, record.end});
+      result.added.push_back(
+          {record.label, record.typeName, record.number, record.start, record.end});
     }
     result.message = outcome.message;
     return result;

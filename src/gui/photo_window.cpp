@@ -70,9 +70,9 @@ QWidget* PhotoWindow::buildResults() {
   clearedNote_->setWordWrap(true);
   layout->addWidget(clearedNote_);
   connect(thumbnails_, &ThumbnailList::clearedAtLimit, this, [this] {
-    auto* notice = new QLabel(QStringLiteral("Clearing current preview window...\n") +
-                                  QString::fromUtf8(kClearNote),
-                              this, Qt::Tool | Qt::FramelessWindowHint);
+    auto* notice = new QLabel(
+        QStringLiteral("Clearing current preview window...\n") + QString::fromUtf8(kClearNote),
+        this, Qt::Tool | Qt::FramelessWindowHint);
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->setAttribute(Qt::WA_TransparentForMouseEvents);
     notice->setMargin(16);
@@ -87,8 +87,12 @@ std::optional<std::string> PhotoWindow::refuseRange(std::uint64_t start, std::ui
   return carving::checkPhotoRange(start, end);
 }
 
-void PhotoWindow::enterOptions() { fillSummary(summary_, QStringLiteral("Photo Search")); }
-void PhotoWindow::leaveOptions() { summary_->clear(); }
+void PhotoWindow::enterOptions() {
+  fillSummary(summary_, QStringLiteral("Photo Search"));
+}
+void PhotoWindow::leaveOptions() {
+  summary_->clear();
+}
 
 bool PhotoWindow::optionsAccepted() {
   thoroughChosen_ = thorough_->isChecked();
@@ -110,6 +114,8 @@ carving::SearchOutcome PhotoWindow::runSearch(const std::string& devicePath,
   return search.run(request, stop);
 }
 
-void PhotoWindow::clearResults() { thumbnails_->clearThumbnails(); }
+void PhotoWindow::clearResults() {
+  thumbnails_->clearThumbnails();
+}
 
 }  // namespace quendrix::gui

@@ -7,9 +7,9 @@
 #include "linux_disk_provider.hpp"
 #include "linux_volume_provider.hpp"
 #include "netlink_device_monitor.hpp"
+#include "partition_lister_factory.hpp"
 #include "posix_raw_device.hpp"
 #include "process_paths.hpp"
-#include "partition_lister_factory.hpp"
 
 #ifndef QUENDRIX_INSTALL_DATADIR
 #define QUENDRIX_INSTALL_DATADIR "/usr/local/share/quendrix"

@@ -17,8 +17,8 @@
 #include "completion_dialog.hpp"
 #include "diagnostics/report_text.hpp"
 #include "messages.hpp"
-#include "storage/size_text.hpp"
 #include "shell_open.hpp"
+#include "storage/size_text.hpp"
 #include "thumbnail_geometry.hpp"
 
 namespace quendrix::gui {
@@ -139,10 +139,10 @@ void SearchWindow::build() {
   connect(back_, &QPushButton::clicked, this, &SearchWindow::back);
   connect(stop_, &QPushButton::clicked, this, &SearchWindow::stopSearch);
   connect(openFolder_, &QPushButton::clicked, this, [this] {
-    openWithShell(this, QString::fromStdString(
-                            (std::filesystem::path(typedDestination_.toStdString()) /
-                             diagnostics::kProductName)
-                                .string()));
+    openWithShell(this,
+                  QString::fromStdString((std::filesystem::path(typedDestination_.toStdString()) /
+                                          diagnostics::kProductName)
+                                             .string()));
   });
   connect(browse_, &QPushButton::clicked, this, [this] {
     const auto folder = QFileDialog::getExistingDirectory(
@@ -166,8 +166,12 @@ void SearchWindow::build() {
   resize(940, 600);
 }
 
-QString SearchWindow::statusText() const { return status_->text(); }
-void SearchWindow::setStatus(const QString& text) { status_->setText(text.trimmed()); }
+QString SearchWindow::statusText() const {
+  return status_->text();
+}
+void SearchWindow::setStatus(const QString& text) {
+  status_->setText(text.trimmed());
+}
 
 QString SearchWindow::optionsStatus() const {
   return QStringLiteral("The results of Quendrix ") + modeWord() +

@@ -35,8 +35,8 @@ namespace quendrix::gui {
 class SearchWindow : public QWidget {
   Q_OBJECT
  public:
-  SearchWindow(const PlatformWiring& platform, SearchMode mode, diagnostics::ErrorReporter* reporter,
-               QWidget* parent = nullptr);
+  SearchWindow(const PlatformWiring& platform, SearchMode mode,
+               diagnostics::ErrorReporter* reporter, QWidget* parent = nullptr);
   ~SearchWindow() override;
 
   int page() const { return page_; }

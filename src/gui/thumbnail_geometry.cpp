@@ -1,6 +1,5 @@
 #include "thumbnail_geometry.hpp"
 
-
 namespace quendrix::gui {
 
 QRect thumbnailPlacement(QSize picture) {

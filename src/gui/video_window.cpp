@@ -68,11 +68,12 @@ void VideoWindow::buildOptions(QVBoxLayout* layout) {
   auto* right = new QVBoxLayout;
   summary_->setMaximumHeight(summary_->fontMetrics().lineSpacing() * 9);
   right->addWidget(summary_);
-  auto* hint = new QLabel(QStringLiteral(
-      "Tick the file types to look for. Every ticked type is searched first with the General "
-      "signatures of the %1 search, then with its Thorough Scanning Algorithm signatures.\n\n"
-      "The recovered files are written into one folder per file type.")
-                              .arg(QString::fromStdString(modeName_)));
+  auto* hint = new QLabel(
+      QStringLiteral(
+          "Tick the file types to look for. Every ticked type is searched first with the General "
+          "signatures of the %1 search, then with its Thorough Scanning Algorithm signatures.\n\n"
+          "The recovered files are written into one folder per file type.")
+          .arg(QString::fromStdString(modeName_)));
   hint->setWordWrap(true);
   hint->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   right->addWidget(hint, 1);
@@ -196,9 +197,9 @@ QIcon VideoWindow::iconFor(const QString& name) {
 void VideoWindow::listFile(const QString& extension, const QString& name, const QString& path) {
   if (files_->count() >= kMaxItems) {
     files_->clear();
-    auto* notice = new QLabel(QStringLiteral("Clearing recovered file window...\n") +
-                                  QString::fromUtf8(kClearNote),
-                              this, Qt::Tool | Qt::FramelessWindowHint);
+    auto* notice = new QLabel(
+        QStringLiteral("Clearing recovered file window...\n") + QString::fromUtf8(kClearNote), this,
+        Qt::Tool | Qt::FramelessWindowHint);
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->setMargin(16);
     notice->setFrameShape(QFrame::Box);

@@ -38,6 +38,8 @@ bool Worker::start(WorkerJob::Job job) {
   return true;
 }
 
-void Worker::requestStop() { stop_.request_stop(); }
+void Worker::requestStop() {
+  stop_.request_stop();
+}
 
 }  // namespace quendrix::gui

@@ -37,10 +37,12 @@ class MainWindowTest : public QObject {
     QVERIFY(dir_.isValid());
     image_ = dir_.filePath(QStringLiteral("pictures.img"));
     QCOMPARE(test::writePictureImage(image_, 2), 2);
-    context_ = std::make_unique<AppContext>(AppContext{
-        PlatformWiring({image_.toStdString()}), QUENDRIX_BIN_DIR,
-        (dir_.path() + QStringLiteral("/Error_Log.txt")).toStdString(),
-        dir_.filePath(QStringLiteral("tmp")), {}});
+    context_ = std::make_unique<AppContext>(
+        AppContext{PlatformWiring({image_.toStdString()}),
+                   QUENDRIX_BIN_DIR,
+                   (dir_.path() + QStringLiteral("/Error_Log.txt")).toStdString(),
+                   dir_.filePath(QStringLiteral("tmp")),
+                   {}});
     QVERIFY(QDir().mkpath(context_->tempFolder));
     QVERIFY(!carving::loadPhotoSignatures(QUENDRIX_BIN_DIR, context_->photo).has_value());
   }
@@ -51,8 +53,10 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("photo");
     for (const char* part : {"Button", "Picture", "Title", "Description"}) {
-      QTest::newRow(qPrintable(QStringLiteral("photo") + part)) << QStringLiteral("photo") + part << true;
-      QTest::newRow(qPrintable(QStringLiteral("video") + part)) << QStringLiteral("video") + part << false;
+      QTest::newRow(qPrintable(QStringLiteral("photo") + part))
+          << QStringLiteral("photo") + part << true;
+      QTest::newRow(qPrintable(QStringLiteral("video") + part))
+          << QStringLiteral("video") + part << false;
     }
   }
 
@@ -67,7 +71,8 @@ class MainWindowTest : public QObject {
     QVERIFY(search);
     QCOMPARE(qobject_cast<PhotoWindow*>(search) != nullptr, photo);
     QCOMPARE(qobject_cast<VideoWindow*>(search) != nullptr, !photo);
-    QCOMPARE(search->windowTitle(), photo ? QStringLiteral("Photo Search") : QStringLiteral("Video Search"));
+    QCOMPARE(search->windowTitle(),
+             photo ? QStringLiteral("Photo Search") : QStringLiteral("Video Search"));
     QVERIFY(search->isVisible());
     QVERIFY(!window.isVisible());
     QVERIFY(!window.waitBox()->isVisible());
@@ -140,15 +145,17 @@ class MainWindowTest : public QObject {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.startsWith("\xFF\xFE"));
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
-                                            (bytes.size() - 2) / 2);
+    const QString text = QString::fromUtf16(
+        reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     QVERIFY(text.contains(QStringLiteral("0x001E_A_1_LD_P")));
 
     ErrorReportDialog dialog(id);
     QCOMPARE(dialog.errorMessage(),
-             QStringLiteral("Error while executing \" Fetching drive details \" command (0x001E_A_1_LD_P)"));
+             QStringLiteral(
+                 "Error while executing \" Fetching drive details \" command (0x001E_A_1_LD_P)"));
     QVERIFY(dialog.reportText().contains(dialog.errorMessage()));
-    QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("errorMessage"))->text() == dialog.errorMessage());
+    QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("errorMessage"))->text() ==
+            dialog.errorMessage());
   }
 };
 

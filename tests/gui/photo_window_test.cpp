@@ -103,11 +103,16 @@ class PhotoWindowTest : public QObject {
     QTest::addColumn<QString>("end");
     QTest::addColumn<QString>("message");
     const auto endMessage = QString::fromUtf8(carving::kEndSectorMessage);
-    QTest::newRow("end is start plus one") << "10" << "11" << endMessage;
-    QTest::newRow("end equals start") << "10" << "10" << endMessage;
-    QTest::newRow("end zero") << "0" << "0" << endMessage;
-    QTest::newRow("end empty") << "0" << "" << endMessage;
-    QTest::newRow("start empty") << "" << "100" << QString::fromUtf8(kStartSectorMessage);
+    QTest::newRow("end is start plus one") << "10"
+                                           << "11" << endMessage;
+    QTest::newRow("end equals start") << "10"
+                                      << "10" << endMessage;
+    QTest::newRow("end zero") << "0"
+                              << "0" << endMessage;
+    QTest::newRow("end empty") << "0"
+                               << "" << endMessage;
+    QTest::newRow("start empty") << ""
+                                 << "100" << QString::fromUtf8(kStartSectorMessage);
   }
 
   void pageZeroRefusals() {
@@ -176,7 +181,8 @@ class PhotoWindowTest : public QObject {
     QVERIFY(answerer.texts().contains(QString::fromUtf8(kStopQuestion)));
     QVERIFY(window->lastOutcome().stopped);
     QVERIFY(!window->lastOutcome().omitted.ran);
-    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/Quendrix (Photo and Video)/Photo Search/Omitted")));
+    QVERIFY(!QFileInfo::exists(out +
+                               QStringLiteral("/Quendrix (Photo and Video)/Photo Search/Omitted")));
   }
 };
 

@@ -147,8 +147,10 @@ class PiecesTest : public QObject {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("always");
     QTest::addColumn<int>("choice");
-    QTest::newRow("cancel") << "cancelSearching" << false << int(storage::MediaRemovedChoice::Cancel);
-    QTest::newRow("retry") << "retryAndContinue" << false << int(storage::MediaRemovedChoice::Retry);
+    QTest::newRow("cancel") << "cancelSearching" << false
+                            << int(storage::MediaRemovedChoice::Cancel);
+    QTest::newRow("retry") << "retryAndContinue" << false
+                           << int(storage::MediaRemovedChoice::Retry);
     QTest::newRow("retry always") << "retryAndContinue" << true
                                   << int(storage::MediaRemovedChoice::RetryAlways);
   }
@@ -189,7 +191,8 @@ class PiecesTest : public QObject {
     QProcess mkfs;
     mkfs.start(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("32"),
                                             QStringLiteral("-C"), part, QStringLiteral("40960")});
-    QVERIFY2(mkfs.waitForFinished(30000) && mkfs.exitCode() == 0, "mkfs.fat (dosfstools) is needed");
+    QVERIFY2(mkfs.waitForFinished(30000) && mkfs.exitCode() == 0,
+             "mkfs.fat (dosfstools) is needed");
     QFile source(part);
     QVERIFY(source.open(QIODevice::ReadOnly));
     const QByteArray boot = source.read(512);
@@ -214,10 +217,12 @@ class PiecesTest : public QObject {
     test::DialogAnswerer answerer;
     QSignalSpy running(&page, &DrivePage::partitionSearchRunning);
     page.findChild<QPushButton*>(QStringLiteral("searchMorePartitions"))->click();
-    QVERIFY2(running.wait(60000) || running.count() > 0, qPrintable(answerer.texts().join("/") + "#" + answerer.windows().join("/")));
+    QVERIFY2(running.wait(60000) || running.count() > 0,
+             qPrintable(answerer.texts().join("/") + "#" + answerer.windows().join("/")));
     QTRY_VERIFY_WITH_TIMEOUT(!page.searchingPartitions() && running.count() == 2, 60000);
     QTRY_COMPARE(answerer.texts().size(), 1);
-    QVERIFY2(answerer.texts().first().startsWith(QStringLiteral("Found 1 more partitions in selected Disk")),
+    QVERIFY2(answerer.texts().first().startsWith(
+                 QStringLiteral("Found 1 more partitions in selected Disk")),
              qPrintable(answerer.texts().first()));
     QVERIFY(answerer.windows().contains(QStringLiteral("partitionModeDialog")));
     const auto choice = page.choice();

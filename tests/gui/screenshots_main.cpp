@@ -74,9 +74,11 @@ int main(int argc, char** argv) {
     file.resize(qint64(4) << 30);
   }
   test::CountingReporter reporter;
-  AppContext context{PlatformWiring({photos.toStdString()}), QUENDRIX_BIN_DIR,
+  AppContext context{PlatformWiring({photos.toStdString()}),
+                     QUENDRIX_BIN_DIR,
                      (work.path() + QStringLiteral("/Error_Log.txt")).toStdString(),
-                     work.path(), {}};
+                     work.path(),
+                     {}};
   carving::loadPhotoSignatures(QUENDRIX_BIN_DIR, context.photo);
 
   {
@@ -100,8 +102,9 @@ int main(int argc, char** argv) {
     save(&window, QStringLiteral("04_photo_page2_options"));
     test::DialogAnswerer answerer;
     window.next();
-    if (!waitFor([&] { return window.thumbnails()->count() >= 14 &&
-                              window.thumbnails()->pendingDecodes() == 0; })) {
+    if (!waitFor([&] {
+          return window.thumbnails()->count() >= 14 && window.thumbnails()->pendingDecodes() == 0;
+        })) {
       ++failures;
     }
     save(&window, QStringLiteral("05_photo_page3_searching"));

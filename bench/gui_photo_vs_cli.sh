@@ -8,6 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 rounds=${ROUNDS:-3}
+cmake -S "$root" -B "$build" >/dev/null
 cmake --build "$build" -j2 --target quendrix gui_photo_bench >/dev/null
 work=${QUENDRIX_BENCH_DIR:-/tmp/quendrix-gui-bench}
 mkdir -p "$work"

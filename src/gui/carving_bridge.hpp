@@ -38,7 +38,7 @@ class CarvingBridge : public QObject, public ProgressSink {
 };
 
 // Asks the user through the media-removed window, shown on the UI thread while the worker
-// waits for the answer. A stop requested meanwhile answers "Cancel Searching".
+// waits for the answer.
 class MediaRemovedAsker final : public storage::MediaRemovedDecision {
  public:
   explicit MediaRemovedAsker(QObject* uiObject) : uiObject_(uiObject) {}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Photo search with live thumbnails against the command line, on the same page-cached image
-# full of photos (made once with ImageMagick, 1 MiB of random bytes after each photo):
+# full of photos (made once with ImageMagick: each photo on a sector boundary, 1 MiB of random bytes after
+# each):
 #   bench/gui_photo_vs_cli.sh [BUILD_DIR] [IMAGE]
 # Prints the best of ROUNDS (default 3) runs of each and the GUI's throughput as a ratio of the
 # CLI's. Target: at least 0.90. General pass only (THOROUGH=1 for both passes).
@@ -17,7 +18,10 @@ if [ ! -f "$img" ]; then
   echo "bench: making $img (once)"
   rm -f "$img.part"
   for i in $(seq 1 300); do
-    convert -size 800x600 "plasma:fractal" -seed "$i" -quality 85 jpg:- >>"$img.part"
+    convert -seed "$i" -size 800x600 "plasma:fractal" -quality 85 jpg:- >>"$img.part"
+    # Each photo starts on a sector, as on a real card.
+    size=$(stat -c %s "$img.part")
+    head -c $(((512 - size % 512) % 512)) /dev/zero >>"$img.part"
     head -c 1M /dev/urandom >>"$img.part"
   done
   mv "$img.part" "$img"

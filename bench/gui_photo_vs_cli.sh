@@ -3,12 +3,12 @@
 # full of photos (made once with ImageMagick: each photo on a sector boundary, 1 MiB of random bytes after
 # each):
 #   bench/gui_photo_vs_cli.sh [BUILD_DIR] [IMAGE]
-# Prints the best of ROUNDS (default 3) runs of each and the GUI's throughput as a ratio of the
+# Prints the best of ROUNDS (default 5) runs of each and the GUI's throughput as a ratio of the
 # CLI's. Target: at least 0.90. General pass only (THOROUGH=1 for both passes).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-rounds=${ROUNDS:-3}
+rounds=${ROUNDS:-5}
 cmake -S "$root" -B "$build" >/dev/null
 cmake --build "$build" -j2 --target quendrix gui_photo_bench >/dev/null
 work=${QUENDRIX_BENCH_DIR:-/tmp/quendrix-gui-bench}

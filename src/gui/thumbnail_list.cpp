@@ -1,6 +1,8 @@
 #include "thumbnail_list.hpp"
 
 #include <QImageReader>
+#include <QThread>
+#include <algorithm>
 #include <QPainter>
 
 #include "shell_open.hpp"
@@ -19,8 +21,8 @@ ThumbnailList::ThumbnailList(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setWordWrap(false);
   setTextElideMode(Qt::ElideMiddle);
-  // Two decoders at most: the search keeps the machine's other core.
-  pool_.setMaxThreadCount(2);
+  // One core is left to the search; two decoders at most.
+  pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 2));
   connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
     const auto path = item->data(Qt::UserRole).toString();
     if (item->text().isEmpty()) return;
@@ -73,7 +75,8 @@ void ThumbnailList::addThumbnail(const QString& name, const QString& path) {
     clearThumbnails();
     emit clearedAtLimit();
   }
-  auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(defaultPicture())), name);
+  static const QIcon placeholder(QPixmap::fromImage(defaultPicture()));
+  auto* item = new QListWidgetItem(placeholder, name);
   item->setData(Qt::UserRole, path);
   item->setToolTip(name);
   addItem(item);

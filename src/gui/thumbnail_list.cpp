@@ -23,6 +23,8 @@ ThumbnailList::ThumbnailList(QWidget* parent) : QListWidget(parent) {
   setTextElideMode(Qt::ElideMiddle);
   // One core is left to the search; two decoders at most.
   pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 2));
+  // Decoding runs only on CPU time the search leaves (SCHED_IDLE on Linux).
+  pool_.setThreadPriority(QThread::IdlePriority);
   connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
     const auto path = item->data(Qt::UserRole).toString();
     if (item->text().isEmpty()) return;

@@ -76,7 +76,7 @@ class PhotoWindowTest : public QObject {
     const auto files = carvedFiles(out);
     QVERIFY2(files.size() >= 4, qPrintable(files.join(QLatin1Char('\n'))));
     auto* list = window->thumbnails();
-    QTRY_COMPARE(list->pendingDecodes(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(list->pendingDecodes(), 0, 60000);
     QStringList shown;
     for (int i = 0; i < list->count(); ++i) {
       const auto path = list->item(i)->data(Qt::UserRole).toString();

@@ -96,7 +96,7 @@ class PiecesTest : public QObject {
     QVERIFY(ThumbnailList::makeThumbnail(broken).isNull());
     ThumbnailList list;
     list.addThumbnail(QStringLiteral("broken.jpg"), broken);
-    QTRY_COMPARE(list.pendingDecodes(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(list.pendingDecodes(), 0, 60000);
     QCOMPARE(list.count(), 1);
   }
 
@@ -111,7 +111,7 @@ class PiecesTest : public QObject {
     QCOMPARE(cleared.count(), 1);
     QCOMPARE(list.count(), 1);
     QCOMPARE(list.item(0)->text(), QStringLiteral("2001"));
-    QTRY_COMPARE(list.pendingDecodes(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(list.pendingDecodes(), 0, 60000);
   }
 
   // What a worker reports reaches the UI thread through queued signals.

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "diagnostics/error_guard.hpp"
+#include "search_mode.hpp"
+#include "storage/device_monitor.hpp"
+#include "storage/drive_list.hpp"
+#include "storage/raw_device.hpp"
+
+namespace quendrix::gui {
+
+// A drive tree taken whole; it never changes once built, so any thread may hold it.
+using DriveTreeSnapshot = std::shared_ptr<const storage::DriveTreeItem>;
+
+// The only place of the application that names the platform's types: the raw opener, the disk
+// and volume providers, the device monitor and the executable's folder.
+class PlatformWiring {
+ public:
+  // imageFiles are listed as disks after the machine's own (for tests and demonstrations).
+  explicit PlatformWiring(std::vector<std::string> imageFiles = {});
+
+  // A fresh opener; each worker takes its own.
+  std::unique_ptr<storage::RawDeviceOpener> makeOpener() const;
+  std::unique_ptr<storage::DeviceMonitor> makeDeviceMonitor() const;
+
+  // Lists the disks, their partitions and (when asked) the volumes. Runs on any thread.
+  DriveTreeSnapshot listDrives(SearchMode mode, bool showLogicalDrives,
+                               diagnostics::ErrorReporter* reporter) const;
+
+  // Where the signature files are: beside the executable, else <prefix>/share/quendrix.
+  std::filesystem::path signatureFolder() const;
+  std::filesystem::path executableFolder() const;
+  // Error_Log.txt beside the executable, or under $XDG_STATE_HOME when that is not writable.
+  std::filesystem::path errorLogPath() const;
+
+ private:
+  std::vector<std::string> imageFiles_;
+};
+
+// "QUENDRIX_IMAGES": image files, separated by ':', to list as disks.
+std::vector<std::string> imageFilesFromEnvironment();
+
+}  // namespace quendrix::gui

@@ -4,12 +4,9 @@
 #include <sstream>
 
 #include "carving/signature_file_names.hpp"
-#include "linux_disk_provider.hpp"
-#include "linux_volume_provider.hpp"
-#include "netlink_device_monitor.hpp"
-#include "partition_lister_factory.hpp"
-#include "posix_raw_device.hpp"
-#include "process_paths.hpp"
+#include "platform_factory.hpp"
+#include "storage/source_resolver.hpp"
+#include "storage/table_partition_lister.hpp"
 
 #ifndef QUENDRIX_INSTALL_DATADIR
 #define QUENDRIX_INSTALL_DATADIR "/usr/local/share/quendrix"
@@ -24,41 +21,60 @@ class DroppingReporter final : public diagnostics::ErrorReporter {
   void report(const diagnostics::ErrorIdentity&, const std::string&) override {}
 };
 
+// An opener of its own for one worker: it keeps the platform services it comes from.
+class OwnedOpener final : public storage::RawDeviceOpener {
+ public:
+  explicit OwnedOpener(std::unique_ptr<storage::PlatformServices> services)
+      : services_(std::move(services)) {}
+  std::unique_ptr<storage::RawDevice> open(std::string_view path) override {
+    return services_->opener().open(path);
+  }
+  std::error_code lastError() const override { return services_->opener().lastError(); }
+
+ private:
+  std::unique_ptr<storage::PlatformServices> services_;
+};
+
 }  // namespace
 
 PlatformWiring::PlatformWiring(std::vector<std::string> imageFiles)
-    : imageFiles_(std::move(imageFiles)) {}
+    : imageFiles_(std::move(imageFiles)), services_(platform::makePlatformServices()) {}
+
+PlatformWiring::~PlatformWiring() = default;
+PlatformWiring::PlatformWiring(PlatformWiring&&) noexcept = default;
 
 std::unique_ptr<storage::RawDeviceOpener> PlatformWiring::makeOpener() const {
-  return std::make_unique<platform::PosixDeviceOpener>();
+  return std::make_unique<OwnedOpener>(platform::makePlatformServices());
 }
 
 std::unique_ptr<storage::DeviceMonitor> PlatformWiring::makeDeviceMonitor() const {
-  return std::make_unique<platform::NetlinkDeviceMonitor>();
+  return services_->deviceMonitor();
 }
 
 DriveTreeSnapshot PlatformWiring::listDrives(SearchMode mode, bool showLogicalDrives,
                                              diagnostics::ErrorReporter* reporter) const {
   DroppingReporter dropping;
   diagnostics::ErrorReporter& used = reporter != nullptr ? *reporter : dropping;
-  platform::PosixDeviceOpener opener;
-  platform::LinuxDiskProvider disks(platform::SystemRoots{}, imageFiles_);
-  platform::LinuxVolumeProvider volumes(platform::SystemRoots{}, disks.table(), opener);
-  const auto partitions = makeTablePartitionLister(opener, used, mode);
-  storage::DriveList list(disks, volumes, *partitions);
+  // Every listing has services of its own, so that lists made on two threads share nothing.
+  const auto services = platform::makePlatformServices();
+  auto& opener = services->opener();
+  const auto disks = services->disks(imageFiles_);
+  const auto volumes = services->volumes(storage::diskTable(*services, imageFiles_));
+  storage::TablePartitionLister partitions(opener, used, mode);
+  storage::DriveList list(*disks, *volumes, partitions);
   list.setMode(mode);
   list.setReporter(&used);
   list.setShowLogicalDrives(showLogicalDrives);
   list.refresh(storage::RefreshReason::FirstFill);
-  return std::make_shared<const storage::DriveTreeItem>(list.root());
+  return std::make_shared<const storage::DriveTreeItem>(list.snapshot()->root);
 }
 
 std::filesystem::path PlatformWiring::executableFolder() const {
-  return platform::executableFolder();
+  return services_->executableFolder();
 }
 
 std::filesystem::path PlatformWiring::errorLogPath() const {
-  return platform::errorLogPath(executableFolder());
+  return services_->errorLogPath(executableFolder());
 }
 
 std::filesystem::path PlatformWiring::signatureFolder() const {

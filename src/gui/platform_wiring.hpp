@@ -9,6 +9,7 @@
 #include "search_mode.hpp"
 #include "storage/device_monitor.hpp"
 #include "storage/drive_list.hpp"
+#include "storage/platform_services.hpp"
 #include "storage/raw_device.hpp"
 
 namespace quendrix::gui {
@@ -16,12 +17,14 @@ namespace quendrix::gui {
 // A drive tree taken whole; it never changes once built, so any thread may hold it.
 using DriveTreeSnapshot = std::shared_ptr<const storage::DriveTreeItem>;
 
-// The only place of the application that names the platform's types: the raw opener, the disk
-// and volume providers, the device monitor and the executable's folder.
+// Where the application takes what it needs from the platform's services: openers for its
+// workers, the drive lists, the device monitor and the executable's folder.
 class PlatformWiring {
  public:
   // imageFiles are listed as disks after the machine's own (for tests and demonstrations).
   explicit PlatformWiring(std::vector<std::string> imageFiles = {});
+  ~PlatformWiring();
+  PlatformWiring(PlatformWiring&&) noexcept;
 
   // A fresh opener; each worker takes its own.
   std::unique_ptr<storage::RawDeviceOpener> makeOpener() const;
@@ -39,6 +42,7 @@ class PlatformWiring {
 
  private:
   std::vector<std::string> imageFiles_;
+  std::unique_ptr<storage::PlatformServices> services_;
 };
 
 // "QUENDRIX_IMAGES": image files, separated by ':', to list as disks.

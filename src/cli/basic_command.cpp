@@ -1,3 +1,4 @@
+#include <cctype>
 #include <ostream>
 
 #include "basic_output.hpp"
@@ -26,6 +27,7 @@ struct Options {
   std::optional<std::string> list;
   bool all = false;
   bool json = false;
+  std::optional<std::string> fileSystem;  // SOURCE is a volume of this type, whatever sector 0 says
 };
 
 // Folders found without a name are numbered for the whole run, as the program does.
@@ -38,7 +40,16 @@ fsrecovery::DirNameCounter& dirNames() {
 // otherwise the partition chosen on the disk. Prints why and returns nullopt when none.
 std::optional<fsrecovery::BasicSearchRequest> chooseVolume(CliContext& ctx, const Options& o,
                                                            const ResolvedSource& source) {
-  const std::string type = storage::volumeFileSystemAt(openerOf(ctx), source.path);
+  std::string type = storage::volumeFileSystemAt(openerOf(ctx), source.path);
+  if (o.fileSystem) {
+    // A volume whose boot sector is damaged or gone: its parameters are worked out from the
+    // backup boot sector or from its directory clusters.
+    if (o.partition) {
+      fail(ctx, kExitUsage, "--fs names the file system of a volume; --partition is for disks");
+      return std::nullopt;
+    }
+    type = *o.fileSystem;
+  }
   if (!type.empty()) {
     if (o.partition) {
       fail(ctx, kExitUsage, source.path + " is a " + type + " volume; --partition is for disks");
@@ -194,6 +205,14 @@ void addBasicCommand(CLI::App& app, CliContext& ctx) {
   cmd->add_option("--list", o->list, "Print one folder's rows, such as Root/dir1/dir2");
   cmd->add_flag("--all", o->all, "Print every folder's files");
   cmd->add_flag("--json", o->json, "Print the volume, the folders and the listed files as JSON");
+  cmd->add_option("--fs", o->fileSystem,
+                  "Read SOURCE as a volume of this file system even when its boot sector is "
+                  "damaged or gone")
+      ->check(CLI::IsMember({"FAT16", "FAT32", "NTFS"}, CLI::ignore_case))
+      ->transform([](std::string v) {
+        for (auto& c : v) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return v;
+      });
   cmd->callback([&ctx, o] { ctx.exitCode = runBasic(ctx, *o); });
 }
 

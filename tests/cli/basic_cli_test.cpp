@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "exit_codes.hpp"
 #include "support/cli_run.hpp"
 #include "support/require_fixture.hpp"
+#include "support/temp_dir.hpp"
 #include "support/test_paths.hpp"
 
 namespace quendrix::cli {
@@ -66,6 +68,21 @@ TEST_F(BasicCli, Json) {
   EXPECT_TRUE(has(r.out, R"("type":"Microsoft Word File","sfn":"REPORT~1.DOC"})"));
   // Without --all or --list, no files.
   EXPECT_TRUE(has(run({"basic", fixture("fat", "fat32.img"), "--json"}).out, R"("files":[]})"));
+}
+
+TEST_F(BasicCli, WipedBootSectorIsReadWhenTheFileSystemIsNamed) {
+  test::TempDir dir;
+  std::string bytes = test::readFile(fixture("fat", "fat16.img"));
+  std::fill_n(bytes.begin(), 512, '\0');
+  const std::string wiped = (dir / "wiped.img").string();
+  test::writeFile(wiped, bytes);
+  const auto unnamed = run({"basic", wiped});
+  EXPECT_EQ(unnamed.code, kExitUsage) << unnamed.err;
+  const auto named = run({"basic", wiped, "--fs", "fat16", "--tree"});
+  ASSERT_EQ(named.code, kExitOk) << named.err;
+  EXPECT_TRUE(has(named.out, "FAT16 volume")) << named.out;
+  EXPECT_TRUE(has(named.out, "\n  Photos\n    Holiday 2024\n      Day Two\n")) << named.out;
+  EXPECT_EQ(run({"basic", wiped, "--fs", "ext4"}).code, kExitUsage);
 }
 
 TEST_F(BasicCli, DiskWithPartitions) {

@@ -43,6 +43,7 @@ std::unique_ptr<EndFinder> makeEndFinder(std::string_view extension) {
   if (e == "pdf") return makePdfEnd();
   if (e == "sqlite") return makeSqliteEnd();
   if (e == "bz2") return makeBzip2End();
+  if (e == "gz") return makeGzipEnd();
   if (e == "xz") return makeXzEnd();
   if (e == "7z") return makeSevenZipEnd();
   if (e == "mkv" || e == "webm") return makeEbmlEnd();

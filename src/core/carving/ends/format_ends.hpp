@@ -19,6 +19,7 @@ std::unique_ptr<EndFinder> makeZipEnd();
 std::unique_ptr<EndFinder> makePdfEnd();
 std::unique_ptr<EndFinder> makeSqliteEnd();
 std::unique_ptr<EndFinder> makeBzip2End();
+std::unique_ptr<EndFinder> makeGzipEnd();
 std::unique_ptr<EndFinder> makeXzEnd();
 std::unique_ptr<EndFinder> makeSevenZipEnd();
 std::unique_ptr<EndFinder> makeEbmlEnd();

@@ -20,6 +20,8 @@ void addCarvingOptions(CLI::App& cmd, CarvingOptions& options) {
   cmd.add_flag("--raw-extents", options.rawExtents,
                "Write each file from its header to the next header or its maximum size, "
                "instead of ending it where its format ends");
+  cmd.add_option("--report", options.report,
+                 "Where to write the DFXML report (default: report.xml beside the pass folders)");
 }
 
 void ignoreFileSizeSignal() {
@@ -81,6 +83,11 @@ int reportOutcome(CliContext& ctx, const carving::SearchOutcome& outcome,
     out << line;
   }
   if (!outcome.root.empty()) out << "Saved under: " << outcome.root.string() << '\n';
+  if (outcome.reportFailure) {
+    *ctx.err << "quendrix: the report could not be written: " << *outcome.reportFailure << '\n';
+  } else if (!outcome.report.empty()) {
+    out << "Report: " << outcome.report.string() << '\n';
+  }
   for (const auto* pass : {&outcome.general, &outcome.omitted}) {
     if (pass->unreadableSectors == 0) continue;
     const char* name = carving::passFolderName(

@@ -25,6 +25,7 @@ struct CarvingOptions {
   std::optional<std::uint64_t> end;
   std::string onReadError = "skip";
   bool rawExtents = false;
+  std::string report;  // empty: report.xml beside the pass folders
 };
 
 void addCarvingOptions(CLI::App& cmd, CarvingOptions& options);

@@ -95,7 +95,7 @@ TEST(CarvingCommandsTest, VideoAndSignatureCarveTheTickedTypes) {
 }
 
 // By default a file ends where its format ends; --raw-extents keeps every byte up to the end
-// of the range.
+// of the range. Each search writes its report beside its pass folders, or where --report says.
 TEST(CarvingCommandsTest, FilesEndWhereTheirFormatEndsUnlessRawExtentsAreAsked) {
   CarvingCli cli;
   test::writeFile(cli.dir / carving::kPhotoGeneralFile, record(".gif", "474946383961", "GIF"));
@@ -106,10 +106,16 @@ TEST(CarvingCommandsTest, FilesEndWhereTheirFormatEndsUnlessRawExtentsAreAsked) 
   auto r = cli.run({"photo", cli.image.string(), "--dest", cli.dest.string(), "--no-thorough"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(test::readFile(file), gif);
+  const auto beside = cli.root("Photo Search") / "report.xml";
+  EXPECT_NE(r.out.find("Report: " + beside.string()), std::string::npos) << r.out;
+  EXPECT_NE(test::readFile(beside).find("<filename>General/gif/GNDR00001.gif</filename>"),
+            std::string::npos);
+  const auto chosen = cli.dir / "chosen.xml";
   r = cli.run({"photo", cli.image.string(), "--dest", cli.dest.string(), "--no-thorough",
-               "--raw-extents"});
+               "--raw-extents", "--report", chosen.string()});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(test::readFile(file).size(), 40 * kS);
+  EXPECT_NE(test::readFile(chosen).find("len='20480'"), std::string::npos);
 }
 
 TEST(CarvingCommandsTest, RefusedRequests) {

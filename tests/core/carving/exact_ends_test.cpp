@@ -10,6 +10,7 @@
 #include "carving/photo_search.hpp"
 #include "carving/signature_file.hpp"
 #include "posix_raw_device.hpp"
+#include "storage/md5.hpp"
 #include "support/require_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_paths.hpp"
@@ -48,22 +49,27 @@ class Carver {
     ASSERT_EQ(loadPhotoSignatures(test::binDir(), photo), std::nullopt);
     collect("photo");
     PhotoSearch photoSearch(photo, services_, reporter_);
-    const auto p = photoSearch.run({image.string(), 0, sectors, out_.path(), true}, {});
+    const auto p = photoSearch.run({image.string(), 0, sectors, out_.path(), true, {}}, {});
     EXPECT_FALSE(p.stopped);
+    EXPECT_EQ(p.reportFailure, std::nullopt);
+    reports.push_back(p.report);
     rejected += p.general.filesRejected + p.omitted.filesRejected;
     for (const std::string mode : {"Video", "Signature"}) {
       std::vector<ExtensionItem> items;
       ASSERT_EQ(loadModeExtensions(test::binDir(), mode, items), std::nullopt);
       collect(mode == "Video" ? "video" : "signature");
       FileTypeSearch search(test::binDir(), services_, reporter_);
-      const auto o = search.run({mode, image.string(), 0, sectors, out_.path(), items}, {});
+      const auto o = search.run({mode, image.string(), 0, sectors, out_.path(), items, {}}, {});
       EXPECT_FALSE(o.stopped);
+      EXPECT_EQ(o.reportFailure, std::nullopt);
+      reports.push_back(o.report);
       rejected += o.general.filesRejected + o.omitted.filesRejected;
     }
   }
 
   std::multimap<std::pair<std::uint64_t, std::string>, Carved> carved;
   std::uint64_t rejected = 0;
+  std::vector<std::filesystem::path> reports;
 
  private:
   void collect(std::string search) {
@@ -146,6 +152,46 @@ TEST(ExactEndsTest, EveryFileComesBackByteForByte) {
     EXPECT_TRUE(exact) << "want " << row.length << " bytes ." << row.extension << ", carved "
                        << ::testing::PrintToString(seen);
   }
+}
+
+// Every search writes a DFXML report beside its pass folders: well-formed, one file object
+// per carved file with the MD5 of its bytes and its byte run on the source.
+TEST(ExactEndsTest, ReportsListEveryCarvedFileWithItsDigest) {
+  QUENDRIX_REQUIRE_FIXTURE(exactDir() / "exact.img");
+  Carver carver(CarvedExtent::Exact);
+  carver.run(exactDir() / "exact.img");
+  ASSERT_EQ(carver.reports.size(), 3u);
+  std::size_t objects = 0;
+  for (const auto& report : carver.reports) {
+    SCOPED_TRACE(report.string());
+    ASSERT_EQ(report.filename(), "report.xml");
+    const std::string xml = test::readFile(report);
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+      EXPECT_EQ(std::system(("xmllint --noout '" + report.string() + "'").c_str()), 0);
+    }
+    for (std::size_t at = xml.find("<fileobject>"); at != std::string::npos;
+         at = xml.find("<fileobject>", at + 1)) {
+      ++objects;
+      auto field = [&](const std::string& open, const std::string& close) {
+        const auto from = xml.find(open, at) + open.size();
+        return xml.substr(from, xml.find(close, from) - from);
+      };
+      const std::string name = field("<filename>", "</filename>");
+      const std::string bytes = test::readFile(report.parent_path() / name);
+      storage::Md5 md5;
+      md5.update(std::as_bytes(std::span(bytes.data(), bytes.size())));
+      EXPECT_EQ(field("<hashdigest type='md5'>", "</hashdigest>"), md5.finishHex()) << name;
+      EXPECT_EQ(field("<filesize>", "</filesize>"), std::to_string(bytes.size())) << name;
+      const auto offset = std::stoull(field("img_offset='", "'"));
+      EXPECT_EQ(offset % 512, 0u) << name;
+      EXPECT_TRUE(carver.carved.count({offset / 512, "photo"}) +
+                      carver.carved.count({offset / 512, "video"}) +
+                      carver.carved.count({offset / 512, "signature"}) >
+                  0)
+          << name;
+    }
+  }
+  EXPECT_EQ(objects, carver.carved.size());
 }
 
 // The same image with raw extents: each file runs on past its end, up to the next header.

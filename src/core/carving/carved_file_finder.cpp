@@ -1,6 +1,7 @@
 #include "carving/carved_file_finder.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "storage/sector.hpp"
 
@@ -79,6 +80,19 @@ bool CarvedFileFinder::startFile(const FileType1& record, const storage::Scanned
   if (extent_ == CarvedExtent::Exact) {
     p.endFinder = makeEndFinder(record.extension);
     if (p.endFinder) p.state = EndState::Reading;
+    std::string_view ext(record.extension);
+    if (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
+    for (const char c : ext) {
+      p.extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    // Files started in this sector share one list of what matched here.
+    if (slot > 0 && !pending_.empty() && pending_.back().sameStart &&
+        pending_.back().blockStart == sectorPosition && pending_.back().start == sectorPosition) {
+      p.sameStart = pending_.back().sameStart;
+    } else {
+      p.sameStart = std::make_shared<std::vector<std::string>>();
+    }
+    p.sameStart->push_back(p.extension);
   }
   const CarvedFileStart event{p.id, block.firstSector + sectorPosition / kSector, record, pass_,
                               slot};
@@ -193,6 +207,13 @@ bool CarvedFileFinder::advance(Pending& p, const storage::ScannedBlock& block, s
         return false;
       }
       if (p.size >= fileEnd) {
+        // Records that share a header: the one the content names keeps the file.
+        const std::string_view type = p.endFinder->trueType();
+        if (!type.empty() && type != p.extension &&
+            std::find(p.sameStart->begin(), p.sameStart->end(), type) != p.sameStart->end()) {
+          end(p, CarvedFileEndReason::OtherType, 0);
+          return false;
+        }
         end(p, CarvedFileEndReason::FormatEnd, fileEnd);
         return false;
       }

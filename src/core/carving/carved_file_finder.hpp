@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <stop_token>
+#include <string>
 #include <vector>
 
 #include "carving/carving_events.hpp"
@@ -62,6 +63,9 @@ class CarvedFileFinder {
     std::size_t blockStart = 0;         // start entry at the beginning of the current block
     std::uint64_t rawSize = 0;          // its raw extent by the maximum-size rule, so far
     std::optional<std::uint64_t> cut;   // its length at the first header found inside it
+    std::string extension;              // its record's, lower case, without the dot
+    // The extensions of every record that started a file in the same sector.
+    std::shared_ptr<std::vector<std::string>> sameStart;
   };
 
   bool stopped() const { return refused_ || stop_.stop_requested(); }

@@ -98,17 +98,19 @@ void CarvedFileWriter::fileEnded(const CarvedFileEnd& end) {
   f->file = nullptr;
   if (!closed) fail();
   std::error_code ec;
-  if (end.reason == CarvedFileEndReason::InvalidStart) {
-    // Not a file of its format: nothing of it is kept.
+  const bool dropped = end.reason == CarvedFileEndReason::InvalidStart ||
+                       end.reason == CarvedFileEndReason::OtherType;
+  if (dropped) {
+    // Not a file of its format, or written under its true type by another record.
     std::filesystem::remove(f->path, ec);
-    ++rejected_;
+    if (end.reason == CarvedFileEndReason::InvalidStart) ++rejected_;
   } else if (!failed_ && end.length < f->written) {
     // Cut back to its extent, or its end lay inside the last bytes written.
     std::filesystem::resize_file(f->path, end.length, ec);
     if (ec) fail();
   }
   // Only a file that got every byte it was given counts as carved.
-  if (!failed_ && end.reason != CarvedFileEndReason::InvalidStart) {
+  if (!failed_ && !dropped) {
     ++written_;
     if (settings_.finished) {
       settings_.finished({f->extension, f->name, f->path, settings_.pass, f->startSector,

@@ -123,7 +123,7 @@ const std::filesystem::path& exactDir() {
 }
 
 // Real files of every format with an end finder, sector-aligned between filler: each comes
-// back byte for byte under its own extension; the thumbnail inside the Exif JPEG comes back
+// back byte for byte under its own extension, once; the thumbnail inside the Exif JPEG comes back
 // as a file of its own without cutting the JPEG; a cut file keeps its extent up to the next
 // file's sector.
 TEST(ExactEndsTest, EveryFileComesBackByteForByte) {
@@ -151,6 +151,9 @@ TEST(ExactEndsTest, EveryFileComesBackByteForByte) {
     }
     EXPECT_TRUE(exact) << "want " << row.length << " bytes ." << row.extension << ", carved "
                        << ::testing::PrintToString(seen);
+    // Types that share a header (ZIP and the documents built on it) give one file, under the
+    // type its content shows.
+    EXPECT_EQ(std::distance(from, to), 1);
   }
 }
 

@@ -26,6 +26,9 @@ class EndFinder {
   virtual EndState feed(std::span<const std::byte> bytes) = 0;
   // The file's length in bytes, once feed answered Found.
   std::uint64_t end() const { return end_; }
+  // The extension (lower case, no dot) the file's content shows it to be, once Found, when
+  // formats that share a header are told apart by what follows it; empty otherwise.
+  virtual std::string_view trueType() const { return {}; }
 
  protected:
   std::uint64_t end_ = 0;

@@ -48,6 +48,8 @@ std::unique_ptr<EndFinder> makeEndFinder(std::string_view extension) {
   if (e == "7z") return makeSevenZipEnd();
   if (e == "mkv" || e == "webm") return makeEbmlEnd();
   if (oneOf(e, {"wmv", "wma", "asf"})) return makeAsfEnd();
+  if (oneOf(e, {"ogg", "ogv", "oga", "opus", "spx"})) return makeOggEnd();
+  if (e == "flv") return makeFlvEnd();
   return nullptr;
 }
 

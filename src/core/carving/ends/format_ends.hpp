@@ -24,5 +24,7 @@ std::unique_ptr<EndFinder> makeXzEnd();
 std::unique_ptr<EndFinder> makeSevenZipEnd();
 std::unique_ptr<EndFinder> makeEbmlEnd();
 std::unique_ptr<EndFinder> makeAsfEnd();
+std::unique_ptr<EndFinder> makeOggEnd();
+std::unique_ptr<EndFinder> makeFlvEnd();
 
 }  // namespace quendrix::carving

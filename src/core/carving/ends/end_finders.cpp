@@ -50,6 +50,7 @@ std::unique_ptr<EndFinder> makeEndFinder(std::string_view extension) {
   if (oneOf(e, {"wmv", "wma", "asf"})) return makeAsfEnd();
   if (oneOf(e, {"ogg", "ogv", "oga", "opus", "spx"})) return makeOggEnd();
   if (e == "flv") return makeFlvEnd();
+  if (e == "mp3") return makeMp3End();
   return nullptr;
 }
 

@@ -26,5 +26,6 @@ std::unique_ptr<EndFinder> makeEbmlEnd();
 std::unique_ptr<EndFinder> makeAsfEnd();
 std::unique_ptr<EndFinder> makeOggEnd();
 std::unique_ptr<EndFinder> makeFlvEnd();
+std::unique_ptr<EndFinder> makeMp3End();
 
 }  // namespace quendrix::carving

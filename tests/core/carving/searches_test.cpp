@@ -50,6 +50,7 @@ struct SearchHarness {
     s.opener = &opener;
     s.progress = &progress;
     s.mediaRemoved = &decision;
+    s.extent = CarvedExtent::Raw;  // the headers here start no real files
     s.finished = [this](const FinishedFile& f) {
       finished.push_back(std::string(passFolderName(f.pass)) + "/" + std::string(f.name));
       if (onFinished) onFinished();

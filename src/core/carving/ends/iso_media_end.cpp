@@ -32,12 +32,16 @@ class IsoMediaEnd final : public FieldWalker {
     boxStart_ = position() - 8;
     const std::uint64_t size = beField(f, 0, 4);
     if (!isTopLevel(f.data() + 4) || (size != 1 && size < 8)) {
-      if (boxes_ == 0) return invalid();
+      // A lone box followed by no other is a stray atom name (text, or inside a movie).
+      if (boxes_ <= 1) return invalid();
       if (!sawMetadata_) return unknown();
       return foundAt(boxStart_);
     }
     if (boxes_ == 0 && std::memcmp(f.data() + 4, "ftyp", 4) == 0 && size > 4096) {
       return invalid();  // a file-type box is a few dozen bytes
+    }
+    if (boxes_ == 0 && std::memcmp(f.data() + 4, "mdat", 4) != 0 && size > (16u << 20)) {
+      return invalid();  // only media data makes a first box this large
     }
     ++boxes_;
     if (std::memcmp(f.data() + 4, "moov", 4) == 0 || std::memcmp(f.data() + 4, "meta", 4) == 0 ||

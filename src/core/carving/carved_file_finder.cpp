@@ -175,8 +175,7 @@ void CarvedFileFinder::end(const Pending& file, CarvedFileEndReason reason) {
   end(file, reason, file.size);
 }
 
-void CarvedFileFinder::end(const Pending& file, CarvedFileEndReason reason,
-                           std::uint64_t length) {
+void CarvedFileFinder::end(const Pending& file, CarvedFileEndReason reason, std::uint64_t length) {
   for (auto* sink : sinks_) sink->fileEnded({file.id, length, reason});
 }
 
@@ -197,8 +196,8 @@ bool CarvedFileFinder::advance(Pending& p, const storage::ScannedBlock& block, s
     case EndState::Found: {
       const std::uint64_t fileEnd = p.endFinder->end();
       if (fileEnd > p.size) {
-        const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(fileEnd - p.size,
-                                                                           piece.size()));
+        const auto take =
+            static_cast<std::size_t>(std::min<std::uint64_t>(fileEnd - p.size, piece.size()));
         if (!refused_) grow(p, block, from, take);
         p.size += take;
       }

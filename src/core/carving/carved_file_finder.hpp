@@ -60,10 +60,10 @@ class CarvedFileFinder {
     // Exact extents only.
     std::unique_ptr<EndFinder> endFinder;
     EndState state = EndState::Unknown;
-    std::size_t blockStart = 0;         // start entry at the beginning of the current block
-    std::uint64_t rawSize = 0;          // its raw extent by the maximum-size rule, so far
-    std::optional<std::uint64_t> cut;   // its length at the first header found inside it
-    std::string extension;              // its record's, lower case, without the dot
+    std::size_t blockStart = 0;        // start entry at the beginning of the current block
+    std::uint64_t rawSize = 0;         // its raw extent by the maximum-size rule, so far
+    std::optional<std::uint64_t> cut;  // its length at the first header found inside it
+    std::string extension;             // its record's, lower case, without the dot
     // The extensions of every record that started a file in the same sector.
     std::shared_ptr<std::vector<std::string>> sameStart;
   };

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 21> kFormats = {
+constexpr std::array<std::string_view, 22> kFormats = {
     "jpg", "png",    "gif", "bmp", "avi", "wav", "webp", "mp4", "zip",
     "pdf", "sqlite", "bz2", "gz",  "xz",  "7z",  "mkv",  "wmv", "heic"};
 

@@ -51,6 +51,7 @@ std::unique_ptr<EndFinder> makeEndFinder(std::string_view extension) {
   if (oneOf(e, {"ogg", "ogv", "oga", "opus", "spx"})) return makeOggEnd();
   if (e == "flv") return makeFlvEnd();
   if (e == "mp3") return makeMp3End();
+  if (oneOf(e, {"tif", "tiff", "cr2", "orf", "rw2", "nef", "dng", "arw"})) return makeTiffEnd();
   return nullptr;
 }
 

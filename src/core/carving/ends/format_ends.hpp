@@ -27,5 +27,6 @@ std::unique_ptr<EndFinder> makeAsfEnd();
 std::unique_ptr<EndFinder> makeOggEnd();
 std::unique_ptr<EndFinder> makeFlvEnd();
 std::unique_ptr<EndFinder> makeMp3End();
+std::unique_ptr<EndFinder> makeTiffEnd();
 
 }  // namespace quendrix::carving

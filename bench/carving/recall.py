@@ -2,11 +2,13 @@
 """Counts how many originals of a benchmark manifest came back from a carving tool.
 
 An original is recovered when some carved file under the given folders starts with all of its
-bytes (the carved file may be longer). Carved files are indexed by a hash of their first
-sector, so only files that begin like the original are read further, and those only for the
-original's length.
+bytes (the carved file may be longer), and recovered exactly when such a file holds exactly its
+bytes. Carved files are indexed by a hash of their first sector, so only files that begin like
+the original are read further, and those only for the original's length.
 
-  recall.py MANIFEST DIR [DIR...]   prints: photos found/total, videos found/total, carved files
+  recall.py MANIFEST DIR [DIR...]
+prints: photos found/total, videos found/total, carved files, carved MiB, exact recoveries/total,
+MiB of the originals recovered (as a prefix), and carved MiB over those.
 """
 import hashlib
 import os
@@ -54,6 +56,8 @@ def main():
 
     found = defaultdict(int)
     total = defaultdict(int)
+    exact = 0
+    recovered_bytes = 0
     missed = []
     with open(sys.argv[1]) as manifest:
         for line in manifest:
@@ -61,14 +65,20 @@ def main():
             kind = 'photo' if ext in PHOTO else 'video' if ext in VIDEO else 'other'
             total[kind] += 1
             size = int(size)
-            candidates = [p for s, p in index.get(first_sector_key(original), []) if s >= size]
-            if any(is_prefix(original, p) for p in candidates):
+            candidates = [(s, p) for s, p in index.get(first_sector_key(original), []) if s >= size]
+            matching = [s for s, p in candidates if is_prefix(original, p)]
+            if matching:
                 found[kind] += 1
+                recovered_bytes += size
+                exact += size in matching
             else:
                 missed.append(os.path.basename(original))
-    print('photos %d/%d videos %d/%d carved_files %d carved_mib %.0f' %
+    originals = sum(total.values())
+    print('photos %d/%d videos %d/%d carved_files %d carved_mib %.0f exact %d/%d '
+          'recovered_mib %.0f output_ratio %.2f' %
           (found['photo'], total['photo'], found['video'], total['video'], carved,
-           carved_bytes / (1 << 20)))
+           carved_bytes / (1 << 20), exact, originals, recovered_bytes / (1 << 20),
+           carved_bytes / recovered_bytes if recovered_bytes else 0.0))
     if missed and os.environ.get('RECALL_VERBOSE'):
         print('missed: ' + ' '.join(missed), file=sys.stderr)
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Carving benchmark: times `quendrix photo --no-thorough`, PhotoRec and foremost on the same
 # page-cached image of at least 1 GiB, and reports for each tool its throughput, its peak
-# resident memory and its recall (originals that come back as the prefix of a carved file).
+# resident memory, its recall (originals that come back as the prefix of a carved file), its
+# byte-exact recoveries, and its output bytes against the bytes of the originals it recovered.
+# QUENDRIX_ARGS adds options to the quendrix command (for instance --raw-extents).
 #
 #   bench/carving/run_bench.sh [WORKDIR]      WORKDIR defaults to build/bench/carving
 #
@@ -32,7 +34,7 @@ cat "$img" >/dev/null
 cat "$img" >/dev/null
 
 results=$work/results.tsv
-printf 'tool\texit\tseconds\tMB_per_s\tpeak_rss_MiB\tphotos\tvideos\tcarved_files\tcarved_MiB\n' >"$results"
+printf 'tool\texit\tseconds\tMB_per_s\tpeak_rss_MiB\tphotos\tvideos\tcarved_files\tcarved_MiB\texact\trecovered_MiB\toutput_ratio\n' >"$results"
 
 # measure NAME OUTDIR CMD... : runs CMD in OUTDIR under /usr/bin/time and appends a result row.
 measure() {
@@ -51,10 +53,12 @@ measure() {
   seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
   rss=$(awk -F': ' '/Maximum resident set size/ { printf "%.1f", $2 / 1024 }' "$out.time")
   recall=$(python3 "$here/recall.py" "$manifest" "$out")
-  # recall: photos F/T videos F/T carved_files N carved_mib M
+  # recall: photos F/T videos F/T carved_files N carved_mib M exact E/T recovered_mib R
+  # output_ratio O
   set -- $recall
   awk -v n="$name" -v x="$status" -v s="$seconds" -v b="$bytes" -v r="$rss" -v p="$2" -v v="$4" \
-    -v f="$6" -v m="$8" 'BEGIN { printf "%s\t%s\t%s\t%.1f\t%s\t%s\t%s\t%s\t%s\n", n, x, s, b / 1e6 / s, r, p, v, f, m }' \
+    -v f="$6" -v m="$8" -v e="${10}" -v rec="${12}" -v o="${14}" \
+    'BEGIN { printf "%s\t%s\t%s\t%.1f\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", n, x, s, b / 1e6 / s, r, p, v, f, m, e, rec, o }' \
     >>"$results"
   tail -n 1 "$results"
   [ -n "${BENCH_KEEP:-}" ] || rm -rf "$out"
@@ -64,7 +68,7 @@ for tool in $tools; do
   case $tool in
     quendrix)
       if [ -x "$quendrix" ] && "$quendrix" photo --help 2>/dev/null | grep -q -- --no-thorough; then
-        measure quendrix "$work/out/quendrix" "$quendrix" photo "$img" --dest "$work/out/quendrix" --no-thorough
+        measure quendrix "$work/out/quendrix" "$quendrix" photo "$img" --dest "$work/out/quendrix" --no-thorough ${QUENDRIX_ARGS:-}
       else
         echo "bench: quendrix skipped: '$quendrix photo' is not available (build the photo command first)" >&2
       fi
@@ -82,10 +86,12 @@ done
 
 echo
 column -t -s "$(printf '\t')" "$results"
-awk -F'\t' 'NR > 1 && $2 == 0 { speed[$1] = $4 }
+awk -F'\t' 'NR > 1 && $2 == 0 { speed[$1] = $4; exact[$1] = $10 }
   END {
     if ("quendrix" in speed && "photorec" in speed)
       printf "quendrix / photorec throughput: %.2fx (target >= 3)\n", speed["quendrix"] / speed["photorec"]
+    if ("quendrix" in speed && "photorec" in speed)
+      printf "exact recoveries: quendrix %s, photorec %s\n", exact["quendrix"], exact["photorec"]
     if ("quendrix" in speed && "foremost" in speed)
       printf "quendrix / foremost throughput: %.2fx (target >= 0.5)\n", speed["quendrix"] / speed["foremost"]
   }' "$results"

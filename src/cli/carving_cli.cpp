@@ -17,6 +17,11 @@ void addCarvingOptions(CLI::App& cmd, CarvingOptions& options) {
   cmd.add_option("--on-read-error", options.onReadError,
                  "When a read fails: skip (search the block as zeros), retry, or cancel")
       ->check(CLI::IsMember({"skip", "retry", "cancel"}));
+  cmd.add_flag("--raw-extents", options.rawExtents,
+               "Write each file from its header to the next header or its maximum size, "
+               "instead of ending it where its format ends");
+  cmd.add_option("--report", options.report,
+                 "Where to write the DFXML report (default: report.xml beside the pass folders)");
 }
 
 void ignoreFileSizeSignal() {
@@ -46,7 +51,8 @@ std::optional<CarvingRange> resolveCarvingRange(CliContext& ctx, const CarvingOp
 CarvingRun::CarvingRun(CliContext& ctx, const CarvingOptions& options, const CarvingRange& range)
     : ctx_(ctx),
       progress_(*ctx.err, ProgressDisplay::styleFor(ctx.quiet), 512, "files"),
-      decision_(readErrorChoice(options.onReadError)) {
+      decision_(readErrorChoice(options.onReadError)),
+      extent_(options.rawExtents ? carving::CarvedExtent::Raw : carving::CarvedExtent::Exact) {
   ignoreFileSizeSignal();
   progress_.showSectorPosition(range.start, range.end);
 }
@@ -56,6 +62,7 @@ carving::CarvingServices CarvingRun::services() {
   services.opener = &openerOf(ctx_);
   services.progress = &progress_;
   services.mediaRemoved = &decision_;
+  services.extent = extent_;
   services.outputError = [this](std::string_view message) {
     progress_.finish();
     *ctx_.err << "quendrix: " << message << '\n';
@@ -76,6 +83,11 @@ int reportOutcome(CliContext& ctx, const carving::SearchOutcome& outcome,
     out << line;
   }
   if (!outcome.root.empty()) out << "Saved under: " << outcome.root.string() << '\n';
+  if (outcome.reportFailure) {
+    *ctx.err << "quendrix: the report could not be written: " << *outcome.reportFailure << '\n';
+  } else if (!outcome.report.empty()) {
+    out << "Report: " << outcome.report.string() << '\n';
+  }
   for (const auto* pass : {&outcome.general, &outcome.omitted}) {
     if (pass->unreadableSectors == 0) continue;
     const char* name = carving::passFolderName(

@@ -24,6 +24,8 @@ struct CarvingOptions {
   std::optional<std::uint64_t> start;
   std::optional<std::uint64_t> end;
   std::string onReadError = "skip";
+  bool rawExtents = false;
+  std::string report;  // empty: report.xml beside the pass folders
 };
 
 void addCarvingOptions(CLI::App& cmd, CarvingOptions& options);
@@ -57,6 +59,7 @@ class CarvingRun {
   CliContext& ctx_;
   ProgressDisplay progress_;
   storage::FixedMediaRemovedDecision decision_;
+  carving::CarvedExtent extent_;
 };
 
 // Prints files per pass and extension, where they are, and how the search ended; returns the

@@ -73,6 +73,7 @@ void addFileTypeCommand(CLI::App& app, CliContext& ctx, const std::string& name,
     request.endSector = range->end;
     request.destination =
         std::filesystem::path(std::string(carving::trimSpace(options->destination)));
+    request.reportPath = options->report;
     request.items = items;
     const auto outcome = search.run(request, ctx.stop.get_token());
     run.progress().finish();

@@ -39,6 +39,7 @@ void addPhotoCommand(CLI::App& app, CliContext& ctx) {
     request.endSector = range->end;
     request.destination =
         std::filesystem::path(std::string(carving::trimSpace(options->destination)));
+    request.reportPath = options->report;
     request.thorough = !*noThorough;
     const auto outcome = search.run(request, ctx.stop.get_token());
     run.progress().finish();

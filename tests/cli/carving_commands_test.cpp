@@ -58,7 +58,7 @@ struct CarvingCli {
 
 TEST(CarvingCommandsTest, PhotoCarvesBothPassesAndSaysWhere) {
   CarvingCli cli;
-  auto r = cli.run({"photo", cli.image.string(), "--dest", cli.dest.string()});
+  auto r = cli.run({"photo", cli.image.string(), "--dest", cli.dest.string(), "--raw-extents"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   const auto root = cli.root("Photo Search");
   EXPECT_EQ(test::readFile(root / "General" / "jpg" / "GNDR00001.jpg"),
@@ -71,7 +71,7 @@ TEST(CarvingCommandsTest, PhotoCarvesBothPassesAndSaysWhere) {
 
   CarvingCli quick;
   r = quick.run({"photo", quick.image.string(), "--dest", quick.dest.string(), "--no-thorough",
-                 "--start", "10", "--end", "60"});
+                 "--start", "10", "--end", "60", "--raw-extents"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_FALSE(std::filesystem::exists(quick.root("Photo Search") / "Omitted"));
   EXPECT_EQ(test::readFile(quick.root("Photo Search") / "General" / "png" / "GNDR00001.png"),
@@ -80,18 +80,42 @@ TEST(CarvingCommandsTest, PhotoCarvesBothPassesAndSaysWhere) {
 
 TEST(CarvingCommandsTest, VideoAndSignatureCarveTheTickedTypes) {
   CarvingCli cli;
-  auto r =
-      cli.run({"video", cli.image.string(), "--dest", cli.dest.string(), "--types", "mp4,MOV"});
+  auto r = cli.run({"video", cli.image.string(), "--dest", cli.dest.string(), "--types", "mp4,MOV",
+                    "--raw-extents"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(test::readFile(cli.root("Video Search") / "General" / "MP4" / "MP400001.MP4"),
             cli.bytes.substr(100 * kS));
   EXPECT_EQ(test::readFile(cli.root("Video Search") / "Omitted" / "MOV" / "MOV00001.MOV"),
             cli.bytes.substr(120 * kS));
   EXPECT_FALSE(std::filesystem::exists(cli.root("Video Search") / "General" / "AVI"));
-  r = cli.run({"signature", cli.image.string(), "--dest", cli.dest.string()});
+  r = cli.run({"signature", cli.image.string(), "--dest", cli.dest.string(), "--raw-extents"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_TRUE(
       std::filesystem::exists(cli.root("Signature Search") / "General" / "PDF" / "PDF00001.PDF"));
+}
+
+// By default a file ends where its format ends; --raw-extents keeps every byte up to the end
+// of the range. Each search writes its report beside its pass folders, or where --report says.
+TEST(CarvingCommandsTest, FilesEndWhereTheirFormatEndsUnlessRawExtentsAreAsked) {
+  CarvingCli cli;
+  test::writeFile(cli.dir / carving::kPhotoGeneralFile, record(".gif", "474946383961", "GIF"));
+  const std::string gif("GIF89a\x01\x00\x01\x00\x00\x00\x00\x3B", 14);
+  cli.bytes.replace(160 * kS, gif.size(), gif);
+  test::writeFile(cli.image, cli.bytes);
+  const auto file = cli.root("Photo Search") / "General" / "gif" / "GNDR00001.gif";
+  auto r = cli.run({"photo", cli.image.string(), "--dest", cli.dest.string(), "--no-thorough"});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(test::readFile(file), gif);
+  const auto beside = cli.root("Photo Search") / "report.xml";
+  EXPECT_NE(r.out.find("Report: " + beside.string()), std::string::npos) << r.out;
+  EXPECT_NE(test::readFile(beside).find("<filename>General/gif/GNDR00001.gif</filename>"),
+            std::string::npos);
+  const auto chosen = cli.dir / "chosen.xml";
+  r = cli.run({"photo", cli.image.string(), "--dest", cli.dest.string(), "--no-thorough",
+               "--raw-extents", "--report", chosen.string()});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(test::readFile(file).size(), 40 * kS);
+  EXPECT_NE(test::readFile(chosen).find("len='20480'"), std::string::npos);
 }
 
 TEST(CarvingCommandsTest, RefusedRequests) {

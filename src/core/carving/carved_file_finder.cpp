@@ -1,6 +1,7 @@
 #include "carving/carved_file_finder.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "storage/sector.hpp"
 
@@ -13,9 +14,11 @@ constexpr std::size_t kSector = storage::kSectorSize;
 
 CarvedFileFinder::CarvedFileFinder(CarvingVariant variant, PassKind pass,
                                    const SignatureList& signatures,
-                                   std::span<CarvingEventSink* const> sinks, std::stop_token stop)
+                                   std::span<CarvingEventSink* const> sinks, std::stop_token stop,
+                                   CarvedExtent extent)
     : variant_(variant),
       pass_(pass),
+      extent_(extent),
       index_(signatures),
       sinks_(sinks.begin(), sinks.end()),
       stop_(std::move(stop)) {
@@ -39,6 +42,10 @@ bool CarvedFileFinder::visit(const storage::ScannedBlock& block) {
       bool matched = false;
       for (const FileType1* record : index_.candidates(offset, bytes[q])) {
         if (!SignatureIndex::matches(*record, data, q)) continue;
+        if (extent_ == CarvedExtent::Exact && startedHere == 0) {
+          reachHeader(block, base);
+          if (refused_) return false;
+        }
         if (!startFile(*record, block, base, startedHere)) return false;
         ++startedHere;
         if (photo) {
@@ -50,13 +57,17 @@ bool CarvedFileFinder::visit(const storage::ScannedBlock& block) {
     }
     if (nextId_ > 1) pendingFlag_ = true;
   }
-  blockEnd(block);
+  if (extent_ == CarvedExtent::Exact) {
+    exactBlockEnd(block);
+  } else {
+    blockEnd(block);
+  }
   return !stopped();
 }
 
 bool CarvedFileFinder::startFile(const FileType1& record, const storage::ScannedBlock& block,
                                  std::size_t sectorPosition, std::size_t slot) {
-  if (pendingFlag_) {
+  if (pendingFlag_ && extent_ == CarvedExtent::Raw) {
     finishAtHeader(block, sectorPosition);
     pendingFlag_ = false;
     if (refused_) return false;
@@ -65,6 +76,24 @@ bool CarvedFileFinder::startFile(const FileType1& record, const storage::Scanned
   p.id = nextId_++;
   p.maxSize = record.maxSize();
   p.start = sectorPosition;
+  p.blockStart = sectorPosition;
+  if (extent_ == CarvedExtent::Exact) {
+    p.endFinder = makeEndFinder(record.extension);
+    if (p.endFinder) p.state = EndState::Reading;
+    std::string_view ext(record.extension);
+    if (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
+    for (const char c : ext) {
+      p.extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    // Files started in this sector share one list of what matched here.
+    if (slot > 0 && !pending_.empty() && pending_.back().sameStart &&
+        pending_.back().blockStart == sectorPosition && pending_.back().start == sectorPosition) {
+      p.sameStart = pending_.back().sameStart;
+    } else {
+      p.sameStart = std::make_shared<std::vector<std::string>>();
+    }
+    p.sameStart->push_back(p.extension);
+  }
   const CarvedFileStart event{p.id, block.firstSector + sectorPosition / kSector, record, pass_,
                               slot};
   for (auto* sink : sinks_) {
@@ -78,7 +107,7 @@ bool CarvedFileFinder::startFile(const FileType1& record, const storage::Scanned
       return false;
     }
   }
-  pending_.push_back(p);
+  pending_.push_back(std::move(p));
   return true;
 }
 
@@ -109,7 +138,7 @@ void CarvedFileFinder::blockEnd(const storage::ScannedBlock& block) {
       p.size += chunk;
       p.start = 0;
       if (!refused_ && p.size < p.maxSize) {
-        if (kept != i) pending_[kept] = p;
+        if (kept != i) pending_[kept] = std::move(p);
         ++kept;
         continue;
       }
@@ -121,7 +150,13 @@ void CarvedFileFinder::blockEnd(const storage::ScannedBlock& block) {
 
 void CarvedFileFinder::finish(CarvedFileEndReason reason) {
   if (refused_ || stop_.stop_requested()) reason = CarvedFileEndReason::Stopped;
-  for (const auto& p : pending_) end(p, reason);
+  for (const auto& p : pending_) {
+    if (extent_ == CarvedExtent::Exact) {
+      end(p, reason, rawLength(p, p.size));
+    } else {
+      end(p, reason);
+    }
+  }
   pending_.clear();
   pendingFlag_ = false;
 }
@@ -137,7 +172,116 @@ void CarvedFileFinder::grow(const Pending& file, const storage::ScannedBlock& bl
 }
 
 void CarvedFileFinder::end(const Pending& file, CarvedFileEndReason reason) {
-  for (auto* sink : sinks_) sink->fileEnded({file.id, file.size, reason});
+  end(file, reason, file.size);
+}
+
+void CarvedFileFinder::end(const Pending& file, CarvedFileEndReason reason, std::uint64_t length) {
+  for (auto* sink : sinks_) sink->fileEnded({file.id, length, reason});
+}
+
+std::uint64_t CarvedFileFinder::rawLength(const Pending& file, std::uint64_t rawEnd) {
+  return std::min(rawEnd, file.cut.value_or(rawEnd));
+}
+
+bool CarvedFileFinder::advance(Pending& p, const storage::ScannedBlock& block, std::size_t upto) {
+  if (upto <= p.start) return true;
+  const std::size_t from = p.start;
+  const std::span<const std::byte> piece = block.bytes.subspan(from, upto - from);
+  p.start = upto;
+  if (p.state == EndState::Reading) p.state = p.endFinder->feed(piece);
+  switch (p.state) {
+    case EndState::Invalid:
+      end(p, CarvedFileEndReason::InvalidStart, 0);
+      return false;
+    case EndState::Found: {
+      const std::uint64_t fileEnd = p.endFinder->end();
+      if (fileEnd > p.size) {
+        const auto take =
+            static_cast<std::size_t>(std::min<std::uint64_t>(fileEnd - p.size, piece.size()));
+        if (!refused_) grow(p, block, from, take);
+        p.size += take;
+      }
+      if (refused_) {
+        end(p, CarvedFileEndReason::Stopped, rawLength(p, p.size));
+        return false;
+      }
+      if (p.size >= fileEnd) {
+        // Records that share a header: the one the content names keeps the file.
+        const std::string_view type = p.endFinder->trueType();
+        if (!type.empty() && type != p.extension &&
+            std::find(p.sameStart->begin(), p.sameStart->end(), type) != p.sameStart->end()) {
+          end(p, CarvedFileEndReason::OtherType, 0);
+          return false;
+        }
+        end(p, CarvedFileEndReason::FormatEnd, fileEnd);
+        return false;
+      }
+      return true;
+    }
+    case EndState::Unknown:
+      // Past a header inside it, a file whose structure broke off ends at that header.
+      if (p.cut) {
+        end(p, refused_ ? CarvedFileEndReason::Stopped : CarvedFileEndReason::NextHeader, *p.cut);
+        return false;
+      }
+      [[fallthrough]];
+    case EndState::Reading:
+      if (!refused_) grow(p, block, from, piece.size());
+      p.size += piece.size();
+      if (refused_) {
+        end(p, CarvedFileEndReason::Stopped, rawLength(p, p.size));
+        return false;
+      }
+      return true;
+  }
+  return true;
+}
+
+void CarvedFileFinder::reachHeader(const storage::ScannedBlock& block, std::size_t position) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    Pending& p = pending_[i];
+    bool alive = advance(p, block, position);
+    if (alive) {
+      const bool goesOn = p.state == EndState::Reading ||
+                          (p.state == EndState::Found && p.endFinder->end() > p.size);
+      if (goesOn) {
+        if (!p.cut) p.cut = p.size;
+      } else {
+        end(p, refused_ ? CarvedFileEndReason::Stopped : CarvedFileEndReason::NextHeader,
+            rawLength(p, p.size));
+        alive = false;
+      }
+    }
+    if (!alive) continue;
+    if (kept != i) pending_[kept] = std::move(p);
+    ++kept;
+  }
+  pending_.resize(kept);
+}
+
+void CarvedFileFinder::exactBlockEnd(const storage::ScannedBlock& block) {
+  const std::size_t blockSize = block.bytes.size();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    Pending& p = pending_[i];
+    if (!advance(p, block, blockSize)) continue;
+    // The raw extent grows by whole blocks while it stays within the maximum size.
+    const std::uint64_t rest = blockSize - std::min(p.blockStart, blockSize);
+    const std::uint64_t chunk = std::min(rest, p.maxSize);
+    bool within = p.rawSize + chunk <= p.maxSize;
+    if (within) p.rawSize += chunk;
+    if (within && p.rawSize < p.maxSize && !refused_) {
+      p.blockStart = 0;
+      p.start = 0;
+      if (kept != i) pending_[kept] = std::move(p);
+      ++kept;
+      continue;
+    }
+    end(p, refused_ ? CarvedFileEndReason::Stopped : CarvedFileEndReason::MaximumSize,
+        rawLength(p, std::min(p.rawSize, p.size)));
+  }
+  pending_.resize(kept);
 }
 
 }  // namespace quendrix::carving

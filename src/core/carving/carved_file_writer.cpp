@@ -87,6 +87,7 @@ bool CarvedFileWriter::fileGrew(const CarvedFileGrowth& growth) {
     fail();
     return false;
   }
+  f->written += growth.bytes.size();
   return true;
 }
 
@@ -96,11 +97,25 @@ void CarvedFileWriter::fileEnded(const CarvedFileEnd& end) {
   const bool closed = std::fclose(f->file) == 0;
   f->file = nullptr;
   if (!closed) fail();
+  std::error_code ec;
+  const bool dropped = end.reason == CarvedFileEndReason::InvalidStart ||
+                       end.reason == CarvedFileEndReason::OtherType;
+  if (dropped) {
+    // Not a file of its format, or written under its true type by another record.
+    std::filesystem::remove(f->path, ec);
+    if (end.reason == CarvedFileEndReason::InvalidStart) ++rejected_;
+  } else if (!failed_ && end.length < f->written) {
+    // Cut back to its extent, or its end lay inside the last bytes written.
+    std::filesystem::resize_file(f->path, end.length, ec);
+    if (ec) fail();
+  }
   // Only a file that got every byte it was given counts as carved.
-  if (!failed_) {
+  if (!failed_ && !dropped) {
     ++written_;
     if (settings_.finished) {
-      settings_.finished({f->extension, f->name, f->path, settings_.pass, f->startSector});
+      settings_.finished({f->extension, f->name, f->path, settings_.pass, f->startSector,
+                          std::min(end.length, f->written),
+                          end.reason == CarvedFileEndReason::FormatEnd});
     }
   }
   open_.erase(open_.begin() + (f - open_.data()));

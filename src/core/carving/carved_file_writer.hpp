@@ -26,6 +26,8 @@ struct FinishedFile {
   const std::filesystem::path& path;
   PassKind pass;
   std::uint64_t startSector;  // the sector its header was found in
+  std::uint64_t length = 0;
+  bool endFound = false;  // its format's own end was found and it ends there
 };
 
 // Writes the files a finder reports under the pass folder: names them through the namer,
@@ -57,6 +59,8 @@ class CarvedFileWriter final : public CarvingEventSink {
   bool failed() const { return failed_; }
   std::uint64_t filesOpened() const { return opened_; }
   std::uint64_t filesWritten() const { return written_; }
+  // Files removed again because their start was no file of their format.
+  std::uint64_t filesRejected() const { return rejected_; }
 
  private:
   struct Open {
@@ -66,6 +70,7 @@ class CarvedFileWriter final : public CarvingEventSink {
     std::string name;
     std::filesystem::path path;
     std::uint64_t startSector = 0;
+    std::uint64_t written = 0;
   };
 
   Open* find(CarvedFileId id);
@@ -76,6 +81,7 @@ class CarvedFileWriter final : public CarvingEventSink {
   bool failed_ = false;
   std::uint64_t opened_ = 0;
   std::uint64_t written_ = 0;
+  std::uint64_t rejected_ = 0;
 };
 
 }  // namespace quendrix::carving

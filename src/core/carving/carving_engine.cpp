@@ -62,7 +62,8 @@ PassResult CarvingEngine::runPass(const PassRequest& request, std::stop_token st
   CarvedFileWriter writer(std::move(settings));
   std::vector<CarvingEventSink*> sinks{&writer};
   sinks.insert(sinks.end(), services_.observers.begin(), services_.observers.end());
-  CarvedFileFinder finder(request.variant, request.pass, *request.signatures, sinks, stop);
+  CarvedFileFinder finder(request.variant, request.pass, *request.signatures, sinks, stop,
+                          services_.extent);
 
   storage::ScanOptions options;
   options.onFailure = storage::ReadFailurePolicy::Ask;
@@ -82,6 +83,7 @@ PassResult CarvingEngine::runPass(const PassRequest& request, std::stop_token st
 
   result.filesStarted = writer.filesOpened();
   result.filesFinished = writer.filesWritten();
+  result.filesRejected = writer.filesRejected();
   result.outputFailed = writer.failed();
   result.cancelledOnReadError = summary.end == storage::ScanEnd::Cancelled;
   result.unreadableSectors = summary.unreadableSectors;

@@ -36,6 +36,8 @@ struct CarvingServices {
   std::function<void(const FinishedFile&)> finished;  // every file written whole
   std::function<void(std::string_view)> outputError;  // the output can no longer be written
   OutputOpener openOutput = openOutputFile;
+  // Exact: files end where their format says (the default); Raw: header to header.
+  CarvedExtent extent = CarvedExtent::Exact;
   // Further consumers of the finder's events (a report, a list), after the writer.
   std::vector<CarvingEventSink*> observers;
 };
@@ -59,6 +61,7 @@ struct PassResult {
   bool cancelledOnReadError = false;  // "Cancel Searching" after a read failed
   std::uint64_t filesStarted = 0;     // files created
   std::uint64_t filesFinished = 0;    // files written whole
+  std::uint64_t filesRejected = 0;    // starts that were no file of their format, not kept
   std::uint64_t unreadableSectors = 0;
   std::optional<std::uint64_t> firstUnreadable;
 };

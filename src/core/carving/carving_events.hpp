@@ -14,10 +14,13 @@ using CarvedFileId = std::uint64_t;
 
 // Why a carved file ended.
 enum class CarvedFileEndReason {
-  NextHeader,   // a header was found; the file holds everything up to its sector
-  MaximumSize,  // the file reached its record's maximum size at a block end
-  EndOfRange,   // the pass read the last sector of its range
-  Stopped,      // the pass was stopped or cancelled, or a consumer refused the file
+  NextHeader,    // a header was found; the file holds everything up to its sector
+  MaximumSize,   // the file reached its record's maximum size at a block end
+  EndOfRange,    // the pass read the last sector of its range
+  Stopped,       // the pass was stopped or cancelled, or a consumer refused the file
+  FormatEnd,     // the file's own structure says where it ends, and it ends there
+  InvalidStart,  // the bytes at the header are not a file of its format: nothing is kept
+  OtherType,     // another record that matched the same sector names its true type: not kept
 };
 
 // A header matched: a new file begins at the first byte of startSector.
@@ -40,7 +43,9 @@ struct CarvedFileGrowth {
 
 struct CarvedFileEnd {
   CarvedFileId id = 0;
-  std::uint64_t length = 0;  // the sum of its growths
+  // The file is the first `length` bytes of its growths: their sum, or fewer when a file that
+  // went on over a header is cut back to its extent, or its end lay inside the last growth.
+  std::uint64_t length = 0;
   CarvedFileEndReason reason = CarvedFileEndReason::EndOfRange;
 };
 

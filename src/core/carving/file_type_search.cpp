@@ -1,5 +1,6 @@
 #include "carving/file_type_search.hpp"
 
+#include "carving/carving_report.hpp"
 #include "carving/search_checks.hpp"
 #include "carving/signature_file_names.hpp"
 #include "search_mode.hpp"
@@ -58,8 +59,10 @@ SearchOutcome FileTypeSearch::run(const FileTypeSearchRequest& request, std::sto
   const diagnostics::ErrorIdentity passStep{"2A", "R", mode, "Searching for data files ..."};
   const bool finished = diagnostics::guardStep(reporter_, workerStep, [&] {
     outcome.root = createSearchRoot(request.destination, modeFolderName(request.modeName));
+    CarvingReport report(request.devicePath, outcome.root);
     CarvingServices services = services_;
-    services.finished = [this, &outcome, forward = services_.finished](const FinishedFile& file) {
+    services.finished = [this, &outcome, &report,
+                         forward = services_.finished](const FinishedFile& file) {
       (file.pass == PassKind::General ? generalCount_ : omittedCount_) += 1;
       outcome.count(file.pass, file.extension);
       if (auto* row = summary_.findExact(file.extension)) {
@@ -67,9 +70,16 @@ SearchOutcome FileTypeSearch::run(const FileTypeSearchRequest& request, std::sto
         row->lastName = std::string(file.name);
         row->lastPath = file.path.string();
       }
+      report.add(file);
       if (forward) forward(file);
     };
     CarvingEngine engine(std::move(services));
+    struct ReportAtEnd {
+      CarvingReport& report;
+      SearchOutcome& outcome;
+      const std::filesystem::path& chosen;
+      ~ReportAtEnd() { finishSearchReport(report, outcome, chosen); }
+    } reportAtEnd{report, outcome, request.reportPath};
     FileTypeNamer namer(summary_, filesPerFolder_);
     PassRequest pass;
     pass.variant = CarvingVariant::FileType;

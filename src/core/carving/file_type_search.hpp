@@ -35,6 +35,7 @@ struct FileTypeSearchRequest {
   std::uint64_t endSector = 0;        // exclusive
   std::filesystem::path destination;  // an existing folder
   std::vector<ExtensionItem> items;   // the mode's extension list with the user's ticks
+  std::filesystem::path reportPath;   // empty: report.xml beside the pass folders
 };
 
 // The Video or Signature search: a General pass with the ticked records of the mode's first

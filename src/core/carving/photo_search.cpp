@@ -1,5 +1,6 @@
 #include "carving/photo_search.hpp"
 
+#include "carving/carving_report.hpp"
 #include "carving/search_checks.hpp"
 #include "search_mode.hpp"
 
@@ -30,9 +31,12 @@ SearchOutcome PhotoSearch::run(const PhotoSearchRequest& request, std::stop_toke
   const diagnostics::ErrorIdentity passStep{"2A", "R", mode, "Searching for Photos..."};
   const bool finished = diagnostics::guardStep(reporter_, workerStep, [&] {
     outcome.root = createSearchRoot(request.destination, kPhotoModeFolder);
+    CarvingReport report(request.devicePath, outcome.root);
     CarvingServices services = services_;
-    services.finished = [&outcome, forward = services_.finished](const FinishedFile& file) {
+    services.finished = [&outcome, &report,
+                         forward = services_.finished](const FinishedFile& file) {
       outcome.count(file.pass, file.extension);
+      report.add(file);
       if (forward) forward(file);
     };
     CarvingEngine engine(std::move(services));
@@ -60,6 +64,7 @@ SearchOutcome PhotoSearch::run(const PhotoSearchRequest& request, std::stop_toke
         outcome.faulted = true;
       }
     }
+    finishSearchReport(report, outcome, request.reportPath);
   });
   if (!finished) outcome.faulted = true;
   outcome.outputFailed = outcome.general.outputFailed || outcome.omitted.outputFailed;

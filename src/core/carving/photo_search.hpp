@@ -19,6 +19,7 @@ struct PhotoSearchRequest {
   std::uint64_t endSector = 0;        // exclusive
   std::filesystem::path destination;  // an existing folder
   bool thorough = true;               // also run the second pass
+  std::filesystem::path reportPath;   // empty: report.xml beside the pass folders
 };
 
 // The Photo search: the General pass, then, when asked and not stopped, the Omitted pass with

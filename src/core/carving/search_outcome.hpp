@@ -28,6 +28,8 @@ struct SearchOutcome {
   PassResult omitted;
   std::filesystem::path root;        // where the passes wrote
   std::vector<CarvedTally> tallies;  // in order of first appearance
+  std::filesystem::path report;      // the DFXML report of the search
+  std::optional<std::string> reportFailure;
 
   void count(PassKind pass, std::string_view extension);
   // A read failed and the user chose "Cancel Searching" (or the source could not be opened).

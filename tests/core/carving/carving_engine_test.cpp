@@ -93,6 +93,7 @@ struct Harness {
     };
     services.outputError = [this](std::string_view m) { errors.emplace_back(m); };
     services.observers = observers;
+    services.extent = CarvedExtent::Raw;  // the headers here start no real files
     CarvingEngine engine(services);
     ExtensionTable table;
     for (const auto& r : list.records()) {

@@ -67,13 +67,14 @@ TEST(CarvingScenarioTest, EveryOriginalIsThePrefixOfItsCarvedFile) {
   ASSERT_EQ(loadPhotoSignatures(test::binDir(), photo), std::nullopt);
   PhotoSearch photoSearch(photo, services, reporter);
   auto photoOutcome =
-      photoSearch.run({image.string(), 0, sectors, out.path(), true}, std::stop_token{});
+      photoSearch.run({image.string(), 0, sectors, out.path(), true, {}}, std::stop_token{});
   EXPECT_FALSE(photoOutcome.stopped);
 
   std::vector<ExtensionItem> items;
   ASSERT_EQ(loadModeExtensions(test::binDir(), "Video", items), std::nullopt);
   FileTypeSearch videoSearch(test::binDir(), services, reporter);
-  auto videoOutcome = videoSearch.run({"Video", image.string(), 0, sectors, out.path(), items}, {});
+  auto videoOutcome =
+      videoSearch.run({"Video", image.string(), 0, sectors, out.path(), items, {}}, {});
   EXPECT_FALSE(videoOutcome.stopped);
 
   for (const auto& o : originals) {

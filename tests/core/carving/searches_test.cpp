@@ -43,6 +43,7 @@ struct SearchHarness {
     s.opener = &opener;
     s.progress = &progress;
     s.mediaRemoved = &decision;
+    s.extent = CarvedExtent::Raw;  // the headers here start no real files
     s.finished = [this](const FinishedFile& f) {
       finished.push_back(std::string(passFolderName(f.pass)) + "/" + std::string(f.name));
       if (onFinished) onFinished();
@@ -72,7 +73,8 @@ TEST(PhotoSearchTest, ThoroughRunsTheSecondPassUnlessStopped) {
     PhotoSearch search(lists, h.services(), h.reporter);
     // jpg and JPG share one row of the extension table.
     ASSERT_EQ(search.extensionTable().rows().size(), 2u);
-    auto outcome = search.run({"memory", 0, 64, h.dir / "dest", c.thorough}, h.stop.get_token());
+    auto outcome =
+        search.run({"memory", 0, 64, h.dir / "dest", c.thorough, {}}, h.stop.get_token());
     EXPECT_EQ(h.finished, c.files);
     EXPECT_EQ(outcome.stopped, c.stopEarly);
     const auto root = h.dir / "dest" / "Quendrix (Photo and Video)" / "Photo Search";
@@ -128,7 +130,7 @@ TEST(FileTypeSearchTest, PassesRunWhenTheirFileHoldsTickedRecords) {
       item.ticked = std::find(c.ticked.begin(), c.ticked.end(), item.text) != c.ticked.end();
     }
     FileTypeSearch search(h.dir.path(), h.services(), h.reporter);
-    FileTypeSearchRequest request{"Video", "memory", 0, 64, h.dir / "dest", items};
+    FileTypeSearchRequest request{"Video", "memory", 0, 64, h.dir / "dest", items, {}};
     auto outcome = search.run(request, h.stop.get_token());
     EXPECT_FALSE(outcome.refused);
     EXPECT_EQ(h.finished, c.files);
@@ -144,7 +146,8 @@ TEST(FileTypeSearchTest, SummaryRowsCountFilesOverBothPasses) {
   std::vector<ExtensionItem> items;
   ASSERT_FALSE(loadModeExtensions(h.dir.path(), "Video", items));
   FileTypeSearch search(h.dir.path(), h.services(), h.reporter);
-  auto outcome = search.run({"Video", "memory", 0, 64, h.dir / "dest", items}, h.stop.get_token());
+  auto outcome =
+      search.run({"Video", "memory", 0, 64, h.dir / "dest", items, {}}, h.stop.get_token());
   ASSERT_EQ(search.summary().rows().size(), 1u);
   const auto& row = search.summary().rows()[0];
   EXPECT_EQ(row.filesFound, 3u);
@@ -163,13 +166,13 @@ TEST(FileTypeSearchTest, RefusalsAndMissingFiles) {
   SearchHarness h;
   std::vector<ExtensionItem> items = {{"MP4", "", false}};
   FileTypeSearch search(h.dir.path(), h.services(), h.reporter);
-  auto none = search.run({"Video", "memory", 0, 64, h.dir / "dest", items}, {});
+  auto none = search.run({"Video", "memory", 0, 64, h.dir / "dest", items, {}}, {});
   EXPECT_EQ(none.refused, std::string(kNoExtensionMessage));
   items[0].ticked = true;
-  auto missing = search.run({"Signature", "memory", 0, 64, h.dir / "dest", items}, {});
+  auto missing = search.run({"Signature", "memory", 0, 64, h.dir / "dest", items, {}}, {});
   ASSERT_TRUE(missing.fatal);
   EXPECT_EQ(missing.fatal->rfind("Couldn't open source file: ", 0), 0u);
-  auto empty = search.run({"Video", "memory", 8, 8, h.dir / "dest", items}, {});
+  auto empty = search.run({"Video", "memory", 8, 8, h.dir / "dest", items, {}}, {});
   EXPECT_EQ(empty.refused, std::string(kEndSectorMessage));
   std::vector<ExtensionItem> list;
   EXPECT_TRUE(loadModeExtensions(h.dir.path(), "Signature", list));

@@ -1,5 +1,7 @@
 #include "search_window.hpp"
 
+#include <QCheckBox>
+
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -70,6 +72,13 @@ void SearchWindow::build() {
   auto* optionsLayout = new QVBoxLayout(options);
   optionsLayout->setContentsMargins(0, 0, 0, 0);
   buildOptions(optionsLayout);
+  wholeExtents_ = new QCheckBox(
+      QStringLiteral("Keep each file's whole extent (do not end files where their format ends)"));
+  wholeExtents_->setObjectName(QStringLiteral("wholeExtents"));
+  wholeExtents_->setToolTip(
+      QStringLiteral("Each file then runs to the next file found or to its type's maximum size, "
+                     "as in earlier versions."));
+  optionsLayout->addWidget(wholeExtents_);
   auto* destinationLabel = new QLabel(
       QStringLiteral("Browse path where the recovered data will be saved by Quendrix (Photo and "
                      "Video)"));
@@ -282,13 +291,16 @@ bool SearchWindow::startSearch() {
 
   const std::string device = choice_->devicePath;
   const std::filesystem::path destination = typed.toStdString();
-  worker_.start([this, device, destination](std::stop_token stop) {
+  const auto extent =
+      wholeExtents_->isChecked() ? carving::CarvedExtent::Raw : carving::CarvedExtent::Exact;
+  worker_.start([this, device, destination, extent](std::stop_token stop) {
     auto opener = platform_.makeOpener();
     MediaRemovedAsker asker(this);
     carving::CarvingServices services;
     services.opener = opener.get();
     services.progress = &bridge_;
     services.mediaRemoved = &asker;
+    services.extent = extent;
     services.finished = [this](const carving::FinishedFile& file) { bridge_.fileFinished(file); };
     services.outputError = [this](std::string_view text) { bridge_.outputFailed(text); };
     auto outcome = runSearch(device, destination, services, stop);

@@ -102,6 +102,7 @@ class SearchWindow : public QWidget {
   void showProgress(qulonglong done, qulonglong total);
 
   const PlatformWiring& platform_;
+  QCheckBox* wholeExtents_ = nullptr;
   SearchMode mode_;
   diagnostics::ErrorReporter* reporter_;
   CarvingBridge bridge_;

@@ -38,7 +38,10 @@ class PhotoWindowTest : public QObject {
   QStringList carvedFiles(const QString& destination) {
     QStringList files;
     QDirIterator it(destination, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) files << it.next();
+    while (it.hasNext()) {
+      const QString path = it.next();
+      if (QFileInfo(path).fileName() != QStringLiteral("report.xml")) files << path;
+    }
     files.sort();
     return files;
   }

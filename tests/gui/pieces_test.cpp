@@ -280,6 +280,8 @@ class PiecesTest : public QObject {
       QCOMPARE(types->topLevelItem(i)->checkState(0), Qt::Checked);
     }
 
+    // The image holds bare headers, no real videos: only whole extents keep them.
+    window.findChild<QCheckBox*>(QStringLiteral("wholeExtents"))->setChecked(true);
     QSignalSpy ended(&window, &SearchWindow::searchEnded);
     window.next();
     QCOMPARE(window.page(), 2);
@@ -288,7 +290,9 @@ class PiecesTest : public QObject {
     QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories);
     int total = 0;
     while (it.hasNext()) {
-      ++written[QFileInfo(it.next()).suffix().toUpper()];
+      const QFileInfo file(it.next());
+      if (file.fileName() == QStringLiteral("report.xml")) continue;  // the search's report
+      ++written[file.suffix().toUpper()];
       ++total;
     }
     QVERIFY(total >= 3);

@@ -133,6 +133,11 @@ TEST(DriveReloadConcurrencyTest, ReadersTakeWholeTreesWhileArrivalsReload) {
     });
   }
   std::jthread monitor([&] {
+    // On a loaded machine the readers may not have run yet: the reloads wait for the first read.
+    const auto start = std::chrono::steady_clock::now();
+    while (reads == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+      std::this_thread::yield();
+    }
     for (int i = 0; i < 300; ++i) {
       disks.present = i % 2 == 0;
       reloader.setWaitingForDevice(true);

@@ -1,8 +1,10 @@
 #include "storage/sequential_scan.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -54,10 +56,10 @@ class ReadAhead {
     for (unsigned i = 0; i < options.buffers; ++i) slots_.emplace_back(bytes);
   }
 
-  // The read-ahead thread.
-  void produce(std::stop_token stop) {
+  // The read-ahead thread, from block `from` on.
+  void produce(std::stop_token stop, std::uint64_t from) {
     const std::uint64_t blocks = plan_.blockCount();
-    for (std::uint64_t k = 0; k < blocks; ++k) {
+    for (std::uint64_t k = from; k < blocks; ++k) {
       Slot* slot = &slots_[k % slots_.size()];
       {
         std::unique_lock lock(mutex_);
@@ -66,10 +68,7 @@ class ReadAhead {
         readerWaiting_ = false;
         if (!free) return;
       }
-      slot->first = plan_.first + k * plan_.stride();
-      slot->sectors = static_cast<std::size_t>(
-          std::min<std::uint64_t>(plan_.blockSectors, plan_.end - slot->first));
-      slot->result = readBlock(*slot, stop);
+      fill(*slot, k, stop);
       if (stop.stop_requested()) return;
       const bool last = slot->result == ReadResult::Cancelled || k + 1 == blocks;
       publish([&] {
@@ -79,6 +78,22 @@ class ReadAhead {
       if (last) return;
     }
     publish([&] { finished_ = true; });
+  }
+
+  // Reads block k into the slot.
+  void fill(Slot& slot, std::uint64_t k, const std::stop_token& stop) {
+    slot.first = plan_.first + k * plan_.stride();
+    slot.sectors = static_cast<std::size_t>(
+        std::min<std::uint64_t>(plan_.blockSectors, plan_.end - slot.first));
+    slot.result = readBlock(slot, stop);
+  }
+
+  // Without read-ahead: block k read on the caller's thread into the slot it will take once
+  // the read-ahead runs, so that the hand-over needs no copy.
+  Slot* readInline(std::uint64_t k, const std::stop_token& stop) {
+    Slot& slot = slots_[k % slots_.size()];
+    fill(slot, k, stop);
+    return &slot;
   }
 
   // The next filled slot in block order, or nullptr when the reader has finished or stop is
@@ -105,7 +120,7 @@ class ReadAhead {
   }
 
  private:
-  ReadResult readBlock(Slot& slot, std::stop_token stop) {
+  ReadResult readBlock(Slot& slot, const std::stop_token& stop) {
     auto bytes = slot.buffer.bytes().first(slot.sectors * kSectorSize);
     if (auto got = reader_.read(slot.first, bytes)) {
       slot.readBytes = *got;
@@ -174,6 +189,17 @@ class ReadAhead {
   bool finished_ = false;
 };
 
+// Blocks read on the scan's thread before Auto decides on the read-ahead.
+constexpr std::uint64_t kProbeBlocks = 8;
+
+// Reads slower than memory copies come from a device: reading ahead then overlaps the
+// waiting with the searching. Cached data comes at several GiB/s.
+bool comesSlowly(std::uint64_t bytes, std::chrono::steady_clock::duration took) {
+  constexpr double kCachedBytesPerSecond = 1.5 * 1024 * 1024 * 1024;
+  const double seconds = std::chrono::duration<double>(took).count();
+  return seconds > 0 && static_cast<double>(bytes) / seconds < kCachedBytesPerSecond;
+}
+
 }  // namespace
 
 ScanSummary SequentialScan::run(const ScanPlan& plan, std::stop_token stop,
@@ -194,17 +220,40 @@ ScanSummary SequentialScan::run(const ScanPlan& plan, std::stop_token stop,
   const std::uint64_t total = plan.progressInBlocks ? blocks : plan.end - plan.first;
 
   ReadAhead ahead(reader_, options_, plan);
-  std::jthread thread([&ahead](std::stop_token own) { ahead.produce(own); });
-  // A stop of the scan also stops the read-ahead at once. Declared after the thread so that
-  // it goes first: its destructor waits for a callback that is running.
-  std::stop_callback forward(stop, [&thread] { thread.request_stop(); });
+  // The read-ahead stops with the scan, and whenever the scan ends, before its thread is
+  // joined. It may start after the first blocks, so the stop reaches it through a source of
+  // its own rather than through the thread object.
+  std::stop_source readerStop;
+  std::optional<std::jthread> thread;
+  struct StopReader {
+    std::stop_source& source;
+    ~StopReader() { source.request_stop(); }
+  } stopReader{readerStop};
+  std::stop_callback forward(stop, [&readerStop] { readerStop.request_stop(); });
+  const auto startReadAhead = [&](std::uint64_t from) {
+    thread.emplace(
+        [&ahead, from, token = readerStop.get_token()] { ahead.produce(token, from); });
+  };
+  if (options_.readAhead == ReadAheadMode::Always) startReadAhead(0);
+  // Auto: the first blocks are read here and timed.
+  std::chrono::steady_clock::duration readTime{};
+  std::uint64_t readBytes = 0;
 
   for (std::uint64_t k = 0; k < blocks; ++k) {
     if (stop.stop_requested()) {
       summary.end = ScanEnd::Stopped;
       break;
     }
-    Slot* slot = ahead.next(k, stop);
+    const bool inlineRead = !thread.has_value();
+    Slot* slot = nullptr;
+    if (inlineRead) {
+      const auto before = std::chrono::steady_clock::now();
+      slot = ahead.readInline(k, stop);
+      readTime += std::chrono::steady_clock::now() - before;
+      readBytes += slot->sectors * kSectorSize;
+    } else {
+      slot = ahead.next(k, stop);
+    }
     if (slot == nullptr) {
       summary.end = stop.stop_requested() ? ScanEnd::Stopped : ScanEnd::Completed;
       break;
@@ -229,10 +278,14 @@ ScanSummary SequentialScan::run(const ScanPlan& plan, std::stop_token stop,
       goOn = visitor(block);
     }
     const SectorNumber blockEnd = slot->first + slot->sectors;
-    ahead.release(*slot);
+    if (!inlineRead) ahead.release(*slot);
     if (!goOn) {
       summary.end = ScanEnd::EndedByVisitor;
       break;
+    }
+    if (inlineRead && options_.readAhead == ReadAheadMode::Auto && k + 1 == kProbeBlocks &&
+        k + 1 < blocks && comesSlowly(readBytes, readTime)) {
+      startReadAhead(k + 1);
     }
     if (options_.progress != nullptr) {
       const std::uint64_t done = plan.progressInBlocks ? k + 1 : blockEnd - plan.first;

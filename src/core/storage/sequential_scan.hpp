@@ -47,15 +47,22 @@ struct ScannedBlock {
 // Returns false to end the scan after this block. The bytes are valid only during the call.
 using ScanVisitor = std::function<bool(const ScannedBlock&)>;
 
+enum class ReadAheadMode { Auto, Always, Never };
+
 struct ScanOptions {
   ReadFailurePolicy onFailure = ReadFailurePolicy::Skip;
-  // Ask: where the question goes (required for Ask). It is asked on the read-ahead thread.
+  // Ask: where the question goes (required for Ask). It is asked on the thread that reads:
+  // the read-ahead thread once it runs.
   MediaRemovedDecision* decision = nullptr;
   // Ask: with an open source and fewer than this many sectors left from the failed block to
   // the end, the block is zero-filled without asking.
   std::uint64_t askFromSectorsLeft = 0;
   // Buffers the read-ahead cycles through, 2 to 4: one being searched, the rest being read.
   unsigned buffers = 3;
+  // Auto reads the first blocks on the scan's own thread and starts the read-ahead only when
+  // they come slowly, as from a real disk. Data already in memory (a cached image) is read
+  // fastest into one buffer that stays in the processor's cache.
+  ReadAheadMode readAhead = ReadAheadMode::Auto;
   ProgressSink* progress = nullptr;           // called after every block, on the scan's thread
   std::function<std::uint64_t()> foundCount;  // the "found" figure passed with the progress
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <atomic>
 #include <chrono>
 #include <set>
@@ -66,13 +68,24 @@ struct ProgressLog final : ProgressSink {
   }
 };
 
-TEST(SequentialScanTest, ReadsAheadButHandsEveryBlockOverInOrder) {
+// Every case runs with reads on the scan's own thread, with the read-ahead thread from the
+// first block, and with the choice made from the first reads' speed.
+class SequentialScanTest : public ::testing::TestWithParam<ReadAheadMode> {
+ protected:
+  ScanOptions modeOptions() const {
+    ScanOptions options;
+    options.readAhead = GetParam();
+    return options;
+  }
+};
+
+TEST_P(SequentialScanTest, ReadsAheadButHandsEveryBlockOverInOrder) {
   for (unsigned buffers : {1u, 2u, 3u, 4u, 9u}) {
     test::MemoryOpener opener;
     opener.set(numbered(1000));
     auto reader = ScanReader::open(opener, "m");
     ProgressLog progress;
-    ScanOptions options;
+    ScanOptions options = modeOptions();
     options.buffers = buffers;
     options.progress = &progress;
     Recorder rec;
@@ -94,7 +107,7 @@ TEST(SequentialScanTest, ReadsAheadButHandsEveryBlockOverInOrder) {
   }
 }
 
-TEST(SequentialScanTest, ShortFinalBlockAndSparsePlans) {
+TEST_P(SequentialScanTest, ShortFinalBlockAndSparsePlans) {
   struct Case {
     ScanPlan plan;
     std::vector<std::pair<SectorNumber, std::size_t>> blocks;
@@ -111,7 +124,7 @@ TEST(SequentialScanTest, ShortFinalBlockAndSparsePlans) {
     opener.set(numbered(1024));
     auto reader = ScanReader::open(opener, "m");
     Recorder rec;
-    SequentialScan(*reader, {}).run(c.plan, {}, std::ref(rec));
+    SequentialScan(*reader, modeOptions()).run(c.plan, {}, std::ref(rec));
     ASSERT_EQ(rec.seen.size(), c.blocks.size());
     for (std::size_t k = 0; k < c.blocks.size(); ++k) {
       EXPECT_EQ(rec.seen[k].first, c.blocks[k].first);
@@ -121,7 +134,7 @@ TEST(SequentialScanTest, ShortFinalBlockAndSparsePlans) {
   }
 }
 
-TEST(SequentialScanTest, ReadFailuresFollowThePolicy) {
+TEST_P(SequentialScanTest, ReadFailuresFollowThePolicy) {
   // Blocks of 10 sectors over 100; the reads at sectors 30 and 70 fail (once, or always).
   struct Case {
     const char* name;
@@ -249,7 +262,7 @@ TEST(SequentialScanTest, ReadFailuresFollowThePolicy) {
     };
     auto reader = ScanReader::openOrDefer(opener, "m");
     CountingDecision decision(c.choice);
-    ScanOptions options;
+    ScanOptions options = modeOptions();
     options.onFailure = c.policy;
     options.decision = &decision;
     options.askFromSectorsLeft = c.askFrom;
@@ -273,14 +286,14 @@ TEST(SequentialScanTest, ReadFailuresFollowThePolicy) {
   }
 }
 
-TEST(SequentialScanTest, SourceThatCannotBeOpenedAsksForEveryBlockEvenNearTheEnd) {
+TEST_P(SequentialScanTest, SourceThatCannotBeOpenedAsksForEveryBlockEvenNearTheEnd) {
   test::MemoryOpener opener;
   opener.set(numbered(40));
   opener.openHook = [] { return false; };
   auto reader = ScanReader::openOrDefer(opener, "m");
   ASSERT_FALSE(reader->isOpen());
   CountingDecision decision(MediaRemovedChoice::Dismissed);
-  ScanOptions options;
+  ScanOptions options = modeOptions();
   options.onFailure = ReadFailurePolicy::Ask;
   options.decision = &decision;
   options.askFromSectorsLeft = 1000;
@@ -292,7 +305,7 @@ TEST(SequentialScanTest, SourceThatCannotBeOpenedAsksForEveryBlockEvenNearTheEnd
   EXPECT_EQ(summary.firstUnreadable, SectorNumber{0});
 }
 
-TEST(SequentialScanTest, StopMidRangeEndsPromptlyAndVisitsNoMore) {
+TEST_P(SequentialScanTest, StopMidRangeEndsPromptlyAndVisitsNoMore) {
   // A slow source: every read takes 20 ms. Stop after the third block.
   test::MemoryOpener opener;
   opener.set(numbered(10000));
@@ -311,14 +324,14 @@ TEST(SequentialScanTest, StopMidRangeEndsPromptlyAndVisitsNoMore) {
     return true;
   };
   const auto summary =
-      SequentialScan(*reader, {})
+      SequentialScan(*reader, modeOptions())
           .run({.first = 0, .end = 10000, .blockSectors = 10}, stop.get_token(), visit);
   EXPECT_EQ(summary.end, ScanEnd::Stopped);
   EXPECT_EQ(rec.seen.size(), 3u);
   EXPECT_LT(reads.load(), 10);  // the read-ahead stopped too
 }
 
-TEST(SequentialScanTest, StopFromAnotherThreadWhileWaitingForARead) {
+TEST_P(SequentialScanTest, StopFromAnotherThreadWhileWaitingForARead) {
   // From the third block on every read takes 200 ms; the stop comes from another thread
   // while the scan waits for one. It ends after that read, not after the eight still left.
   test::MemoryOpener opener;
@@ -344,19 +357,19 @@ TEST(SequentialScanTest, StopFromAnotherThreadWhileWaitingForARead) {
     return true;
   };
   const auto summary =
-      SequentialScan(*reader, {})
+      SequentialScan(*reader, modeOptions())
           .run({.first = 0, .end = 100, .blockSectors = 10}, stop.get_token(), visit);
   EXPECT_EQ(summary.end, ScanEnd::Stopped);
   EXPECT_LE(rec.seen.size(), 3u);
   EXPECT_LT(reads.load(), 6);
 }
 
-TEST(SequentialScanTest, VisitorEndsTheScan) {
+TEST_P(SequentialScanTest, VisitorEndsTheScan) {
   test::MemoryOpener opener;
   opener.set(numbered(100));
   auto reader = ScanReader::open(opener, "m");
   int visits = 0;
-  const auto summary = SequentialScan(*reader, {})
+  const auto summary = SequentialScan(*reader, modeOptions())
                            .run({.first = 0, .end = 100, .blockSectors = 10}, {},
                                 [&](const ScannedBlock&) { return ++visits < 4; });
   EXPECT_EQ(summary.end, ScanEnd::EndedByVisitor);
@@ -364,14 +377,14 @@ TEST(SequentialScanTest, VisitorEndsTheScan) {
   EXPECT_EQ(summary.blocksVisited, 4u);
 }
 
-TEST(SequentialScanTest, EveryVisitorSeesEveryBlockUntilOneEndsTheScan) {
+TEST_P(SequentialScanTest, EveryVisitorSeesEveryBlockUntilOneEndsTheScan) {
   test::MemoryOpener opener;
   opener.set(numbered(100));
   auto reader = ScanReader::open(opener, "m");
   Recorder first, second;
   const ScanVisitor visitors[] = {std::ref(first), std::ref(second),
                                   [](const ScannedBlock& b) { return b.firstSector < 50; }};
-  const auto summary = SequentialScan(*reader, {})
+  const auto summary = SequentialScan(*reader, modeOptions())
                            .run({.first = 0, .end = 100, .blockSectors = 10}, {},
                                 std::span<const ScanVisitor>(visitors));
   EXPECT_EQ(summary.end, ScanEnd::EndedByVisitor);
@@ -380,12 +393,12 @@ TEST(SequentialScanTest, EveryVisitorSeesEveryBlockUntilOneEndsTheScan) {
   EXPECT_EQ(second.seen.back().first, 50u);
 }
 
-TEST(SequentialScanTest, ProgressInBlocksForASparseScan) {
+TEST_P(SequentialScanTest, ProgressInBlocksForASparseScan) {
   test::MemoryOpener opener;
   opener.set(numbered(1000));
   auto reader = ScanReader::open(opener, "m");
   ProgressLog progress;
-  ScanOptions options;
+  ScanOptions options = modeOptions();
   options.progress = &progress;
   SequentialScan(*reader, options)
       .run({.first = 0,
@@ -397,6 +410,37 @@ TEST(SequentialScanTest, ProgressInBlocksForASparseScan) {
   using P = std::pair<std::uint64_t, std::uint64_t>;
   EXPECT_EQ(progress.calls, (std::vector<P>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
 }
+
+TEST(SequentialScanAutoTest, ASlowSourceIsReadAheadAfterTheFirstBlocks) {
+  test::MemoryOpener opener;
+  opener.set(numbered(64 * 20));
+  std::mutex m;
+  std::vector<std::thread::id> readers;
+  opener.hook = [&](std::uint64_t) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // 32 KiB in 2 ms: a slow disk
+    std::lock_guard lock(m);
+    readers.push_back(std::this_thread::get_id());
+    return true;
+  };
+  auto reader = ScanReader::open(opener, "m");
+  Recorder rec;
+  const auto summary =
+      SequentialScan(*reader, {}).run({.first = 0, .end = 64 * 20, .blockSectors = 64}, {},
+                                      std::ref(rec));
+  EXPECT_EQ(summary.end, ScanEnd::Completed);
+  ASSERT_EQ(rec.seen.size(), 20u);
+  for (std::size_t k = 0; k < rec.seen.size(); ++k) {
+    EXPECT_EQ(rec.seen[k].first, 64 * k);
+    EXPECT_TRUE(rec.seen[k].contentMatches) << k;
+  }
+  ASSERT_EQ(readers.size(), 20u);
+  for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(readers[k], std::this_thread::get_id()) << k;
+  for (std::size_t k = 8; k < 20; ++k) EXPECT_NE(readers[k], std::this_thread::get_id()) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadAhead, SequentialScanTest,
+                         ::testing::Values(ReadAheadMode::Never, ReadAheadMode::Always,
+                                           ReadAheadMode::Auto));
 
 }  // namespace
 }  // namespace quendrix::storage

@@ -85,6 +85,21 @@ TEST_F(BasicCli, WipedBootSectorIsReadWhenTheFileSystemIsNamed) {
   EXPECT_EQ(run({"basic", wiped, "--fs", "ext4"}).code, kExitUsage);
 }
 
+TEST_F(BasicCli, WipedNtfsBootSectorIsReadFromItsBackupWhenNamed) {
+  if (std::filesystem::exists(fixture("ntfs", "fuse-unavailable"))) GTEST_SKIP() << "no FUSE";
+  QUENDRIX_REQUIRE_FIXTURE(fixture("ntfs", "tree.img"));
+  test::TempDir dir;
+  std::string ntfs = test::readFile(fixture("ntfs", "tree.img"));
+  std::fill_n(ntfs.begin(), 512, '\0');
+  const std::string wipedNtfs = (dir / "wiped-ntfs.img").string();
+  test::writeFile(wipedNtfs, ntfs);
+  EXPECT_EQ(run({"basic", wipedNtfs}).code, kExitUsage);
+  const auto namedNtfs = run({"basic", wipedNtfs, "--fs", "NTFS", "--tree"});
+  ASSERT_EQ(namedNtfs.code, kExitOk) << namedNtfs.err;
+  EXPECT_TRUE(has(namedNtfs.out, "NTFS volume")) << namedNtfs.out;
+  EXPECT_TRUE(has(namedNtfs.out, "\n  docs\n    sub\n")) << namedNtfs.out;
+}
+
 TEST_F(BasicCli, DiskWithPartitions) {
   const auto ask = run({"basic", fixture("fat", "two_parts.img")});
   EXPECT_EQ(ask.code, kExitUsage);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <system_error>
+
 #include <QString>
 
 class QWidget;
@@ -13,6 +15,11 @@ void showMessage(QWidget* parent, const QString& text);
 // Returns true for Yes.
 bool askQuestion(QWidget* parent, const QString& text);
 
+// Whether an opener's failure is the system refusing access (EACCES or EPERM).
+inline bool permissionDenied(std::error_code error) {
+  return error == std::errc::permission_denied || error == std::errc::operation_not_permitted;
+}
+
 // The texts the windows share.
 inline constexpr const char* kExitQuestion = "Do you want to exit from Quendrix (Photo and Video)?";
 inline constexpr const char* kStopQuestion = "Do you want to stop searching?";
@@ -23,6 +30,10 @@ inline constexpr const char* kStartSectorMessage =
     "Please enter the \u2018Start Sector\u2019 of the Drive.";
 inline constexpr const char* kDriveUnavailableMessage =
     "Selected drive may not available for recovery. Please check drive is properly connected.";
+inline constexpr const char* kPermissionMessage =
+    "The selected drive cannot be read: permission denied. Reading disks needs administrator "
+    "rights: start quendrix-gui with 'sudo -E quendrix-gui' or 'pkexec quendrix-gui', or add "
+    "your user to the 'disk' group.";
 inline constexpr const char* kDoesNotExist = "Does not exist.";
 inline constexpr const char* kDriveGuidance =
     "Select the Drive (from which you want to recover data) from the List of available Physical "

@@ -2,6 +2,7 @@
 
 #include "deepsearch/disk_partition_search.hpp"
 #include "deepsearch/logical_drive_search.hpp"
+#include "messages.hpp"
 #include "storage/disk_partition_table.hpp"
 
 namespace quendrix::gui {
@@ -13,6 +14,12 @@ PartitionSearchResult runPartitionSearch(const PartitionSearchTarget& target,
                                          deepsearch::FoundPartitionList& foundList) {
   const deepsearch::PartitionSearchContext context{opener, progress, stop, reporter, mode};
   PartitionSearchResult result;
+  // A disk the system refuses to open is said so, with the way to the rights it needs; any other
+  // failure is left to the search, which reports it in its own words.
+  if (!opener.open(target.devicePath) && permissionDenied(opener.lastError())) {
+    result.message = kPermissionMessage;
+    return result;
+  }
   if (target.wholeDisk) {
     storage::DiskSource disk;
     disk.devicePath = target.devicePath;

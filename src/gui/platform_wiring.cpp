@@ -44,6 +44,7 @@ PlatformWiring::~PlatformWiring() = default;
 PlatformWiring::PlatformWiring(PlatformWiring&&) noexcept = default;
 
 std::unique_ptr<storage::RawDeviceOpener> PlatformWiring::makeOpener() const {
+  if (openerFactory_) return openerFactory_();
   return std::make_unique<OwnedOpener>(platform::makePlatformServices());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ class PlatformWiring {
 
   // A fresh opener; each worker takes its own.
   std::unique_ptr<storage::RawDeviceOpener> makeOpener() const;
+  // Replaces the platform's openers of the workers (tests give openers that fail on purpose).
+  using OpenerFactory = std::function<std::unique_ptr<storage::RawDeviceOpener>()>;
+  void setOpenerFactory(OpenerFactory factory) { openerFactory_ = std::move(factory); }
   std::unique_ptr<storage::DeviceMonitor> makeDeviceMonitor() const;
 
   // Lists the disks, their partitions and (when asked) the volumes. Runs on any thread.
@@ -43,6 +47,7 @@ class PlatformWiring {
  private:
   std::vector<std::string> imageFiles_;
   std::unique_ptr<storage::PlatformServices> services_;
+  OpenerFactory openerFactory_;
 };
 
 // "QUENDRIX_IMAGES": image files, separated by ':', to list as disks.

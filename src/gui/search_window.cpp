@@ -27,11 +27,6 @@ namespace quendrix::gui {
 
 namespace {
 
-constexpr const char* kPermissionMessage =
-    "The selected drive cannot be read: permission denied. Reading disks needs administrator "
-    "rights: start quendrix-gui with 'sudo -E quendrix-gui' or 'pkexec quendrix-gui', or add "
-    "your user to the 'disk' group.";
-
 std::optional<std::uint64_t> sectorNumber(const QString& text) {
   bool ok = false;
   const auto value = text.toULongLong(&ok);
@@ -234,8 +229,7 @@ bool SearchWindow::leaveDrivePage() {
   }
   auto opener = platform_.makeOpener();
   if (!opener->open(choice->devicePath)) {
-    const bool denied = opener->lastError() == std::errc::permission_denied ||
-                        opener->lastError() == std::errc::operation_not_permitted;
+    const bool denied = permissionDenied(opener->lastError());
     showMessage(this, QString::fromUtf8(denied ? kPermissionMessage : kDriveUnavailableMessage));
     return false;
   }

@@ -195,7 +195,7 @@ QIcon VideoWindow::iconFor(const QString& name) {
 }
 
 void VideoWindow::listFile(const QString& extension, const QString& name, const QString& path) {
-  if (files_->count() >= kMaxItems) {
+  if (files_->count() >= clearThreshold_) {
     files_->clear();
     auto* notice = new QLabel(
         QStringLiteral("Clearing recovered file window...\n") + QString::fromUtf8(kClearNote), this,

@@ -32,6 +32,8 @@ class VideoWindow : public SearchWindow {
   QTreeWidget* counts() const { return counts_; }
   QListWidget* files() const { return files_; }
   void checkAll(bool ticked);
+  // How many files the list holds before it is emptied; kMaxItems unless a test lowers it.
+  void setClearThreshold(int items) { clearThreshold_ = items; }
 
  protected:
   QString modeWord() const override { return QString::fromStdString(modeName_); }
@@ -60,6 +62,7 @@ class VideoWindow : public SearchWindow {
   QListWidget* files_ = nullptr;
   QHash<QString, QTreeWidgetItem*> countRows_;
   QHash<QString, QIcon> icons_;
+  int clearThreshold_ = kMaxItems;
 };
 
 }  // namespace quendrix::gui

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QListWidget>
@@ -51,6 +52,18 @@ QStringList writeHeaderImage(const QString& signatureFile, const QString& image,
   out.write(disk);
   return extensions;
 }
+
+// Takes the URLs the desktop would open, in place of the desktop.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+  ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+  QList<QUrl> opened;
+
+ public slots:
+  void open(const QUrl& url) { opened << url; }
+};
 
 }  // namespace
 
@@ -311,6 +324,54 @@ class PiecesTest : public QObject {
       QCOMPARE(QFileInfo(path).fileName(), item->text());
       QVERIFY(QFileInfo::exists(path));
     }
+  }
+
+  // The list empties itself at its limit (lowered from 2000 to 2 here) while the search goes
+  // on; double-clicking what is listed afterwards opens that very file.
+  void videoDoubleClickOpensTheRightFileAfterAClearing() {
+    const QString image = dir_.filePath(QStringLiteral("cleared.img"));
+    QCOMPARE(writeHeaderImage(QStringLiteral(QUENDRIX_BIN_DIR "/KSWVideo.dll"), image, 5).size(),
+             5);
+    PlatformWiring platform({image.toStdString()});
+    VideoWindow window(platform, QUENDRIX_BIN_DIR, "Video", &reporter_);
+    window.setClearThreshold(2);
+    window.resize(900, 600);
+    window.show();
+    QSignalSpy loaded(&window, &SearchWindow::drivesLoaded);
+    window.drivePage()->reload();
+    QVERIFY(loaded.wait(60000));
+    QVERIFY(window.drivePage()->selectDevice(image));
+    test::DialogAnswerer answerer;
+    window.next();
+    QCOMPARE(window.page(), 1);
+    const QString out = dir_.filePath(QStringLiteral("cleared-out"));
+    QVERIFY(QDir().mkpath(out));
+    window.findChild<QLineEdit*>(QStringLiteral("destination"))->setText(out);
+    window.findChild<QCheckBox*>(QStringLiteral("wholeExtents"))->setChecked(true);
+    QSignalSpy ended(&window, &SearchWindow::searchEnded);
+    window.next();
+    QVERIFY(ended.wait(60000));
+    auto* files = window.files();
+    int total = 0;
+    QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) total += QFileInfo(it.next()).fileName() != QStringLiteral("report.xml");
+    QVERIFY(total >= 5);
+    // Through a list of two, only the files after the last clearing are left.
+    QCOMPARE(files->count(), (total - 1) % 2 + 1);
+    UrlCatcher catcher;
+    for (int i = 0; i < files->count(); ++i) {
+      auto* item = files->item(i);
+      files->scrollToItem(item);
+      const QPoint centre = files->visualItemRect(item).center();
+      QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, centre);
+      QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, centre);
+      QTRY_COMPARE(catcher.opened.size(), i + 1);
+      const QString opened = catcher.opened.last().toLocalFile();
+      QCOMPARE(QFileInfo(opened).fileName(), item->text());
+      QVERIFY(QFileInfo::exists(opened));
+      QVERIFY(opened.startsWith(out));
+    }
+    QVERIFY(answerer.texts().isEmpty());
   }
 };
 

@@ -204,6 +204,18 @@ void MainWindow::watchDevices() {
     box.exec();
     return;
   }
+  deviceMonitor_ = monitor;
+  if (const int descriptor = monitor->readyDescriptor(); descriptor >= 0) {
+    deviceNotifier_ = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+    connect(deviceNotifier_.get(), &QSocketNotifier::activated, this, [this] {
+      storage::DeviceCallbacks callbacks;
+      bool arrived = false;
+      callbacks.onArrival = [&arrived](const storage::DeviceEvent&) { arrived = true; };
+      deviceMonitor_->dispatchPending(callbacks);
+      if (arrived) deviceArrived();
+    });
+    return;
+  }
   monitor_.start([this, monitor](std::stop_token stop) {
     storage::DeviceCallbacks callbacks;
     callbacks.onArrival = [this](const storage::DeviceEvent&) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QWidget>
 
 #include "app_context.hpp"
@@ -64,6 +65,10 @@ class MainWindow : public QWidget {
   QPointer<SearchWindow> search_;
   WaitBox* waitBox_ = nullptr;
   NoDeviceDialog* noDevice_ = nullptr;
+  // Device events: the monitor's descriptor watched by the event loop, or, for a monitor without
+  // one, its blocking run() on a worker.
+  std::shared_ptr<storage::DeviceMonitor> deviceMonitor_;
+  std::unique_ptr<QSocketNotifier> deviceNotifier_;
   Worker monitor_;
 };
 

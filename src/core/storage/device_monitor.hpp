@@ -29,6 +29,11 @@ class DeviceMonitor {
   virtual std::string start() = 0;
   // Blocks, calling back on the calling thread, until the stop is requested. start() first.
   virtual void run(const DeviceCallbacks& callbacks, std::stop_token stop) = 0;
+  // For an event loop in place of run(): a descriptor that turns readable when events wait
+  // (owned by the monitor), or -1 when the monitor has none. start() first.
+  virtual int readyDescriptor() const { return -1; }
+  // Calls back for the events waiting now, without blocking; for use with readyDescriptor().
+  virtual void dispatchPending(const DeviceCallbacks& /*callbacks*/) {}
 };
 
 }  // namespace quendrix::storage

@@ -52,11 +52,6 @@ void NetlinkDeviceMonitor::run(const storage::DeviceCallbacks& callbacks, std::s
       const char byte = 1;
       [[maybe_unused]] const auto n = ::write(wake[1], &byte, 1);
     });
-    std::array<char, 8192> buffer{};
-    std::map<std::string, bool> present;
-    const MediaProbe hasMedia = [this](const std::string& name) {
-      return readNumberAttribute(roots_.sys / "class" / "block" / name / "size").value_or(0) > 0;
-    };
     while (!stop.stop_requested()) {
       pollfd fds[2] = {{socket_, POLLIN, 0}, {wake[0], POLLIN, 0}};
       if (::poll(fds, 2, -1) < 0) {
@@ -64,33 +59,46 @@ void NetlinkDeviceMonitor::run(const storage::DeviceCallbacks& callbacks, std::s
         break;
       }
       if ((fds[1].revents & POLLIN) != 0) break;
-      if ((fds[0].revents & POLLIN) == 0) continue;
-      sockaddr_nl sender{};
-      iovec io{buffer.data(), buffer.size()};
-      msghdr message{};
-      message.msg_name = &sender;
-      message.msg_namelen = sizeof sender;
-      message.msg_iov = &io;
-      message.msg_iovlen = 1;
-      const ssize_t n = ::recvmsg(socket_, &message, 0);
-      if (n <= 0) continue;
-      // Only the kernel (port 0) is believed; anything else could be forged by a user process.
-      if (sender.nl_pid != 0 || (message.msg_flags & MSG_TRUNC) != 0) continue;
-      const auto uevent = parseUevent(std::string_view(buffer.data(), static_cast<size_t>(n)));
-      if (!uevent) continue;
-      const auto event = blockDeviceEvent(*uevent, roots_.dev.string(), hasMedia);
-      if (!event) continue;
-      const bool nowPresent = event->change == storage::DeviceChange::Arrival;
-      const auto known = present.find(event->name);
-      if (known != present.end() && known->second == nowPresent) continue;
-      present[event->name] = nowPresent;
-      const auto& callback = event->change == storage::DeviceChange::Arrival ? callbacks.onArrival
-                                                                             : callbacks.onRemoval;
-      if (callback) callback(*event);
+      if ((fds[0].revents & POLLIN) != 0) dispatchPending(callbacks);
     }
   }
   ::close(wake[0]);
   ::close(wake[1]);
+}
+
+void NetlinkDeviceMonitor::dispatchPending(const storage::DeviceCallbacks& callbacks) {
+  if (socket_ < 0) return;
+  std::array<char, 8192> buffer{};
+  const MediaProbe hasMedia = [this](const std::string& name) {
+    return readNumberAttribute(roots_.sys / "class" / "block" / name / "size").value_or(0) > 0;
+  };
+  // The socket does not block: read until nothing waits. A burst is bounded so that a flood of
+  // events cannot hold the caller's event loop; the rest comes with the next readiness.
+  for (int messages = 0; messages < 256; ++messages) {
+    sockaddr_nl sender{};
+    iovec io{buffer.data(), buffer.size()};
+    msghdr message{};
+    message.msg_name = &sender;
+    message.msg_namelen = sizeof sender;
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    const ssize_t n = ::recvmsg(socket_, &message, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    // Only the kernel (port 0) is believed; anything else could be forged by a user process.
+    if (sender.nl_pid != 0 || (message.msg_flags & MSG_TRUNC) != 0) continue;
+    const auto uevent = parseUevent(std::string_view(buffer.data(), static_cast<size_t>(n)));
+    if (!uevent) continue;
+    const auto event = blockDeviceEvent(*uevent, roots_.dev.string(), hasMedia);
+    if (!event) continue;
+    const bool nowPresent = event->change == storage::DeviceChange::Arrival;
+    const auto known = present_.find(event->name);
+    if (known != present_.end() && known->second == nowPresent) continue;
+    present_[event->name] = nowPresent;
+    const auto& callback =
+        event->change == storage::DeviceChange::Arrival ? callbacks.onArrival : callbacks.onRemoval;
+    if (callback) callback(*event);
+  }
 }
 
 }  // namespace quendrix::platform

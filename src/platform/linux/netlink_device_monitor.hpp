@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "storage/device_monitor.hpp"
@@ -19,10 +20,14 @@ class NetlinkDeviceMonitor final : public storage::DeviceMonitor {
 
   std::string start() override;
   void run(const storage::DeviceCallbacks& callbacks, std::stop_token stop) override;
+  int readyDescriptor() const override { return socket_; }
+  void dispatchPending(const storage::DeviceCallbacks& callbacks) override;
 
  private:
   SystemRoots roots_;
   int socket_ = -1;
+  // Whether each device was last seen present, so that repeats are not reported.
+  std::map<std::string, bool> present_;
 };
 
 }  // namespace quendrix::platform

@@ -1,6 +1,7 @@
 #include "netlink_device_monitor.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -81,6 +82,43 @@ TEST(NetlinkDeviceMonitorTest, AnAttachedLoopDeviceArrivesAndGoes) {
         if (std::find(events.begin(), events.end(), path) != events.end()) return true;
       }
       std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  };
+  std::string path;
+  {
+    test::LoopDevice loop(image.string());
+    if (loop.path().empty()) GTEST_SKIP() << "losetup cannot attach a loop device here";
+    path = loop.path();
+    EXPECT_TRUE(seen(arrived, path)) << path << " did not arrive";
+  }
+  EXPECT_TRUE(seen(removed, path)) << path << " did not go";
+}
+
+// An event loop watches the descriptor and takes what waits, without a thread of its own: a
+// loop device arrives and goes through readyDescriptor() and dispatchPending() alone.
+TEST(NetlinkDeviceMonitorTest, ReadyDescriptorAndDispatchPendingDeliverWithoutRun) {
+  NetlinkDeviceMonitor monitor;
+  EXPECT_EQ(monitor.readyDescriptor(), -1);  // nothing to watch before start()
+  monitor.dispatchPending({});               // and nothing to take
+  if (const std::string failure = monitor.start(); !failure.empty()) {
+    GTEST_SKIP() << "no uevent socket here: " << failure;
+  }
+  ASSERT_GE(monitor.readyDescriptor(), 0);
+  std::vector<std::string> arrived, removed;
+  const storage::DeviceCallbacks callbacks{
+      [&](const storage::DeviceEvent& e) { arrived.push_back(e.devicePath); },
+      [&](const storage::DeviceEvent& e) { removed.push_back(e.devicePath); }};
+  monitor.dispatchPending(callbacks);  // returns at once when nothing waits
+  const auto image = test::fixtureDir() / "volumes" / "fat16.img";
+  QUENDRIX_REQUIRE_FIXTURE(image);
+  if (::geteuid() != 0) GTEST_SKIP() << "attaching a loop device needs root";
+  const auto seen = [&](const std::vector<std::string>& events, const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd fd{monitor.readyDescriptor(), POLLIN, 0};
+      if (::poll(&fd, 1, 100) > 0) monitor.dispatchPending(callbacks);
+      if (std::find(events.begin(), events.end(), path) != events.end()) return true;
     }
     return false;
   };

@@ -30,10 +30,14 @@ inline constexpr const char* kStartSectorMessage =
     "Please enter the \u2018Start Sector\u2019 of the Drive.";
 inline constexpr const char* kDriveUnavailableMessage =
     "Selected drive may not available for recovery. Please check drive is properly connected.";
+// The commands stand on lines of their own, so that they are never broken at a hyphen.
 inline constexpr const char* kPermissionMessage =
-    "The selected drive cannot be read: permission denied. Reading disks needs administrator "
-    "rights: start quendrix-gui with 'sudo -E quendrix-gui' or 'pkexec quendrix-gui', or add "
-    "your user to the 'disk' group.";
+    "The selected drive cannot be read: permission denied.\n\n"
+    "Reading disks needs administrator rights. Start the program with\n"
+    "    sudo -E quendrix-gui\n"
+    "or\n"
+    "    pkexec quendrix-gui\n"
+    "or add your user to the 'disk' group and log in again.";
 inline constexpr const char* kDoesNotExist = "Does not exist.";
 inline constexpr const char* kDriveGuidance =
     "Select the Drive (from which you want to recover data) from the List of available Physical "

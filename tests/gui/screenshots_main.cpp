@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "gui_test_support.hpp"
 #include "main_window.hpp"
 #include "media_removed_dialog.hpp"
+#include "messages.hpp"
 #include "no_device_dialog.hpp"
 #include "photo_window.hpp"
 #include "thumbnail_list.hpp"
@@ -164,6 +166,10 @@ int main(int argc, char** argv) {
     save(&noDevice, QStringLiteral("12_no_device"));
     MediaRemovedDialog removed;
     save(&removed, QStringLiteral("13_media_removed"));
+    // What Next says for a disk the system refuses to open (the box showMessage() shows).
+    QMessageBox denied(QMessageBox::Information, QStringLiteral("Message"),
+                       QString::fromUtf8(kPermissionMessage), QMessageBox::Ok);
+    save(&denied, QStringLiteral("14_permission_denied"));
   }
   return failures == 0 ? 0 : 1;
 }

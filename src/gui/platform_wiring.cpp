@@ -49,6 +49,7 @@ std::unique_ptr<storage::RawDeviceOpener> PlatformWiring::makeOpener() const {
 }
 
 std::unique_ptr<storage::DeviceMonitor> PlatformWiring::makeDeviceMonitor() const {
+  if (monitorFactory_) return monitorFactory_();
   return services_->deviceMonitor();
 }
 

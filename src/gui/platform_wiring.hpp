@@ -33,6 +33,9 @@ class PlatformWiring {
   using OpenerFactory = std::function<std::unique_ptr<storage::RawDeviceOpener>()>;
   void setOpenerFactory(OpenerFactory factory) { openerFactory_ = std::move(factory); }
   std::unique_ptr<storage::DeviceMonitor> makeDeviceMonitor() const;
+  // Replaces the platform's device monitor (tests give one they drive themselves).
+  using MonitorFactory = std::function<std::unique_ptr<storage::DeviceMonitor>()>;
+  void setDeviceMonitorFactory(MonitorFactory factory) { monitorFactory_ = std::move(factory); }
 
   // Lists the disks, their partitions and (when asked) the volumes. Runs on any thread.
   DriveTreeSnapshot listDrives(SearchMode mode, bool showLogicalDrives,
@@ -48,6 +51,7 @@ class PlatformWiring {
   std::vector<std::string> imageFiles_;
   std::unique_ptr<storage::PlatformServices> services_;
   OpenerFactory openerFactory_;
+  MonitorFactory monitorFactory_;
 };
 
 // "QUENDRIX_IMAGES": image files, separated by ':', to list as disks.

@@ -1,9 +1,13 @@
+#include <fcntl.h>
+#include <unistd.h>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
 
 #include "carving/signature_file.hpp"
 #include "diagnostics/error_log.hpp"
@@ -16,6 +20,40 @@
 
 using namespace quendrix;
 using namespace quendrix::gui;
+
+namespace {
+
+// What the monitor below saw, kept by the test.
+struct MonitorRecord {
+  std::atomic<int> runs{0};
+  std::atomic<int> arrivals{0};
+  std::atomic<bool> offTheUiThread{false};
+  int pipe[2] = {-1, -1};
+};
+
+// A monitor over a pipe: each byte written into it is one device arrival.
+class PipeMonitor final : public storage::DeviceMonitor {
+ public:
+  explicit PipeMonitor(MonitorRecord& record) : record_(record) {}
+  std::string start() override {
+    return ::pipe2(record_.pipe, O_CLOEXEC | O_NONBLOCK) == 0 ? "" : "no pipe";
+  }
+  void run(const storage::DeviceCallbacks&, std::stop_token) override { ++record_.runs; }
+  int readyDescriptor() const override { return record_.pipe[0]; }
+  void dispatchPending(const storage::DeviceCallbacks& callbacks) override {
+    if (QThread::currentThread() != qApp->thread()) record_.offTheUiThread = true;
+    char byte = 0;
+    while (::read(record_.pipe[0], &byte, 1) == 1) {
+      ++record_.arrivals;
+      if (callbacks.onArrival) callbacks.onArrival({});
+    }
+  }
+
+ private:
+  MonitorRecord& record_;
+};
+
+}  // namespace
 
 class MainWindowTest : public QObject {
   Q_OBJECT
@@ -156,6 +194,29 @@ class MainWindowTest : public QObject {
     QVERIFY(dialog.reportText().contains(dialog.errorMessage()));
     QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("errorMessage"))->text() ==
             dialog.errorMessage());
+  }
+
+  // A monitor with a descriptor is watched by the event loop: its events are taken on the UI
+  // thread as they come, and no worker blocks in run().
+  void deviceEventsComeThroughTheEventLoop() {
+    MonitorRecord record;
+    context_->platform.setDeviceMonitorFactory(
+        [&record] { return std::make_unique<PipeMonitor>(record); });
+    {
+      MainWindow window(*context_);
+      window.watchDevices();
+      QVERIFY(record.pipe[0] >= 0);
+      for (int event = 1; event <= 2; ++event) {
+        const char byte = 1;
+        QCOMPARE(::write(record.pipe[1], &byte, 1), ssize_t(1));
+        QTRY_COMPARE(record.arrivals.load(), event);
+      }
+      QCOMPARE(record.runs.load(), 0);
+      QVERIFY(!record.offTheUiThread);
+    }
+    context_->platform.setDeviceMonitorFactory({});
+    ::close(record.pipe[0]);
+    ::close(record.pipe[1]);
   }
 };
 

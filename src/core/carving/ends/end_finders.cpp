@@ -53,6 +53,8 @@ std::unique_ptr<EndFinder> makeEndFinder(std::string_view extension) {
   if (e == "flv") return makeFlvEnd();
   if (e == "mp3") return makeMp3End();
   if (e == "flac") return makeFlacEnd();
+  if (e == "mpg" || e == "vob") return makeMpegPsEnd();
+  if (e == "ts") return makeMpegTsEnd();
   if (oneOf(e, {"tif", "tiff", "cr2", "orf", "rw2", "nef", "dng", "arw"})) return makeTiffEnd();
   return nullptr;
 }

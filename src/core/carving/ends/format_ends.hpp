@@ -30,5 +30,7 @@ std::unique_ptr<EndFinder> makeMp3End();
 std::unique_ptr<EndFinder> makeTiffEnd();
 std::unique_ptr<EndFinder> makeOle2End();
 std::unique_ptr<EndFinder> makeFlacEnd();
+std::unique_ptr<EndFinder> makeMpegPsEnd();
+std::unique_ptr<EndFinder> makeMpegTsEnd();
 
 }  // namespace quendrix::carving

@@ -19,9 +19,9 @@ constexpr std::uint64_t kMaxBytes = std::uint64_t{1} << 32;
 
 // OLE2 compound files (DOC, XLS, PPT, MSG): the header gives the sector size and the FAT
 // sectors; the file ends after the highest sector the FAT marks as used. The FAT sectors are
-// read as they stream past, and directory entries on the way name the streams that tell the
-// family's members apart. Files whose FAT needs the header's DIFAT chain (more than 109 FAT
-// sectors, files of several MiB with 512-byte sectors) are not followed.
+// read as they stream past, and directory entries on the way (up to the end) name the streams
+// that tell the family's members apart. Files whose FAT needs the header's DIFAT chain (more than
+// 109 FAT sectors, files of several MiB with 512-byte sectors) are not followed.
 class Ole2End final : public EndFinder {
  public:
   EndState feed(std::span<const std::byte> bytes) override {
@@ -97,6 +97,7 @@ class Ole2End final : public EndFinder {
       return EndState::Reading;
     }
     const std::uint64_t number = next_++;
+    const std::uint64_t read = (number + 2) * sectorSize_;  // the bytes read so far
     const std::span<const std::byte> s(sector_);
     if (nextFat_ < fat_.size() && fat_[nextFat_].first == number) {
       const std::uint64_t perSector = sectorSize_ / 4;
@@ -105,13 +106,14 @@ class Ole2End final : public EndFinder {
         if (storage::u32Or0(s, 4 * j) != kFreeSector) highest_ = std::max(highest_, base + j + 1);
       }
       if (++nextFat_ == fat_.size()) {
-        end_ = (highest_ + 1) * sectorSize_;  // the header's sector, then the sectors in use
-        if (end_ < (number + 2) * sectorSize_) return EndState::Unknown;  // a FAT not in use
-        return EndState::Found;
+        end_ = (highest_ + 1) * sectorSize_;        // the header's sector, then the sectors in use
+        if (end_ < read) return EndState::Unknown;  // a FAT sector not in use
       }
-      return EndState::Reading;
+    } else {
+      directoryEntries(s);
     }
-    directoryEntries(s);
+    // The sectors up to the end are read too: the directory may lie after the FAT.
+    if (nextFat_ == fat_.size() && read == end_) return EndState::Found;
     return EndState::Reading;
   }
 

@@ -13,8 +13,8 @@
 namespace {
 
 constexpr std::array<std::string_view, 22> kFormats = {
-    "jpg", "png",    "gif", "bmp", "avi", "wav", "webp", "mp4", "zip",
-    "pdf", "sqlite", "bz2", "gz",  "xz",  "7z",  "mkv",  "wmv", "heic"};
+    "jpg", "png", "gif", "bmp", "avi", "wav", "webp", "mp4", "zip",  "pdf", "sqlite",
+    "bz2", "gz",  "xz",  "7z",  "mkv", "wmv", "heic", "doc", "flac", "ts",  "mpg"};
 
 struct Outcome {
   quendrix::carving::EndState state = quendrix::carving::EndState::Reading;

@@ -264,6 +264,11 @@ TEST(ExactEndsTest, PlainlyInvalidStartsAreRejected) {
       {"wav", std::string("RIFF\x10\x00\x00\x00"
                           "AVI ",
                           12)},
+      // A compound file header with no byte-order mark and no sector size.
+      {"doc", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0')},
+      {"flac", std::string("fLaC\x04\x00\x00\x22", 8)},    // no STREAMINFO first
+      {"ts", std::string("\x47\x40\x00\x00\x00\x00", 6)},  // a reserved adaptation code
+      {"mpg", std::string("\x00\x00\x01\xBA\x00\x00\x00\x00\x00\x00\x00\x00", 12)},
   };
   for (const auto& c : cases) {
     auto finder = makeEndFinder(c.extension);

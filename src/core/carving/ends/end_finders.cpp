@@ -40,6 +40,7 @@ std::unique_ptr<EndFinder> makeEndFinder(std::string_view extension) {
   if (oneOf(e, {"zip", "docx", "xlsx", "pptx", "odt", "ods", "odp", "odg", "epub", "jar", "apk"})) {
     return makeZipEnd();
   }
+  if (oneOf(e, {"doc", "xls", "ppt", "msg"})) return makeOle2End();
   if (e == "pdf") return makePdfEnd();
   if (e == "sqlite") return makeSqliteEnd();
   if (e == "bz2") return makeBzip2End();
@@ -51,6 +52,9 @@ std::unique_ptr<EndFinder> makeEndFinder(std::string_view extension) {
   if (oneOf(e, {"ogg", "ogv", "oga", "opus", "spx"})) return makeOggEnd();
   if (e == "flv") return makeFlvEnd();
   if (e == "mp3") return makeMp3End();
+  if (e == "flac") return makeFlacEnd();
+  if (e == "mpg" || e == "vob") return makeMpegPsEnd();
+  if (e == "ts") return makeMpegTsEnd();
   if (oneOf(e, {"tif", "tiff", "cr2", "orf", "rw2", "nef", "dng", "arw"})) return makeTiffEnd();
   return nullptr;
 }

@@ -28,5 +28,9 @@ std::unique_ptr<EndFinder> makeOggEnd();
 std::unique_ptr<EndFinder> makeFlvEnd();
 std::unique_ptr<EndFinder> makeMp3End();
 std::unique_ptr<EndFinder> makeTiffEnd();
+std::unique_ptr<EndFinder> makeOle2End();
+std::unique_ptr<EndFinder> makeFlacEnd();
+std::unique_ptr<EndFinder> makeMpegPsEnd();
+std::unique_ptr<EndFinder> makeMpegTsEnd();
 
 }  // namespace quendrix::carving

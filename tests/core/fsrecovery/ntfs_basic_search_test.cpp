@@ -462,12 +462,13 @@ TEST(NtfsBasicSearchDftt, JpegSearchDeletedFiles) {
   test::PatchedImage image(img);
   Scan scan(image, 0, sectorsOf(img));
   ASSERT_EQ(scan.outcome.result, BasicSearchOutcome::Result::Completed);
+  // Each lookup lists its folder again, so a row is checked before the next lookup.
   const auto* file6 = scan.file("Root/del1", "file6.jpg");
-  const auto* file7 = scan.file("Root/del2", "file7.hmm");
   ASSERT_NE(file6, nullptr) << scan.tree();
   EXPECT_TRUE(file6->deleted);
   EXPECT_EQ(file6->record, 32u);
-  ASSERT_NE((file7 = scan.file("Root/del2", "file7.hmm")), nullptr);
+  const auto* file7 = scan.file("Root/del2", "file7.hmm");
+  ASSERT_NE(file7, nullptr);
   EXPECT_TRUE(file7->deleted);
   EXPECT_EQ(file7->record, 31u);
   EXPECT_EQ(file7->type, "File");

@@ -154,7 +154,9 @@ int runBasic(CliContext& ctx, const Options& o) {
   std::optional<BasicResults> results;
   if (o.loadLog) {
     auto loaded = loadBasicLog(ctx, *o.loadLog, o.yes, model);
-    if (loaded) results = BasicResults{std::move(loaded->request), std::move(loaded->outcome), false};
+    if (loaded) {
+      results = BasicResults{std::move(loaded->request), std::move(loaded->outcome), false};
+    }
   } else {
     results = scanBasic(ctx, o, model, clock);
   }

@@ -53,10 +53,10 @@ recoverylog::ChosenMedia chosenMediaOf(CliContext& ctx, const storage::ResolvedS
   chosen.driveKind = volumeDevice ? "Logical" : "Hard Disk";
   chosen.diskNumber = static_cast<std::uint16_t>(source.diskNumber);
   chosen.partitionNumber = partitionNumber;
-  chosen.description = partitionNumber == 0 ? request.devicePath + " ( " +
-                                                  request.fileSystemType + " )"
-                                            : "Partition - " + std::to_string(partitionNumber) +
-                                                  " ( " + request.fileSystemType + " )";
+  chosen.description = partitionNumber == 0
+                           ? request.devicePath + " ( " + request.fileSystemType + " )"
+                           : "Partition - " + std::to_string(partitionNumber) + " ( " +
+                                 request.fileSystemType + " )";
   return chosen;
 }
 
@@ -70,8 +70,8 @@ int saveBasicLog(CliContext& ctx, const std::string& path, const recoverylog::Ch
   std::error_code ec;
   auto target = platform::makeLogFileTarget(path, ec);
   if (!target) return fail(ctx, kExitFailure, "cannot create " + path + ": " + ec.message());
-  const auto saved = recoverylog::saveRecoveryLog(header, model,
-                                                  recoverylog::ScanState::Finished, *target);
+  const auto saved =
+      recoverylog::saveRecoveryLog(header, model, recoverylog::ScanState::Finished, *target);
   if (!saved.saved) return fail(ctx, kExitFailure, path + ": " + saved.message);
   *ctx.err << saved.message << '\n';
   return kExitOk;
@@ -100,8 +100,8 @@ std::optional<LoadedBasicLog> loadBasicLog(CliContext& ctx, const std::string& p
   CliDecisions decisions(*ctx.err, yes);
   NullProgressSink progress;
   const auto loaded = recoverylog::loadRecoveryLog(
-      {reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()},
-      recoverylog::LogMode::Basic, decisions, media, model, progress, ctx.stop.get_token());
+      {reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()}, recoverylog::LogMode::Basic,
+      decisions, media, model, progress, ctx.stop.get_token());
   using Result = recoverylog::LoadOutcome::Result;
   switch (loaded.result) {
     case Result::Loaded:
@@ -109,8 +109,9 @@ std::optional<LoadedBasicLog> loadBasicLog(CliContext& ctx, const std::string& p
       return LoadedBasicLog{recoverylog::basicSearchRequestOf(loaded.header),
                             recoverylog::basicSearchOutcomeOf(loaded.header, model)};
     case Result::SwitchMode:
-      fail(ctx, kExitFailure, "Deep Search is not available in this build; the log cannot be "
-                              "loaded in Deep mode.");
+      fail(ctx, kExitFailure,
+           "Deep Search is not available in this build; the log cannot be "
+           "loaded in Deep mode.");
       break;
     case Result::Declined:
       ctx.exitCode = kExitFailure;

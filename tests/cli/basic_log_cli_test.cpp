@@ -81,17 +81,19 @@ TEST_P(BasicLogCli, LoadedLogListsAsTheScanDid) {
   EXPECT_TRUE(moved.out.empty()) << moved.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Volumes, BasicLogCli,
-    // NTFS: the log does not keep whether a file's record was in use, so the files are left
-    // to the core's round trip, which compares everything else.
-    ::testing::Values(Volume{"fat/fat16.img", {"--tree", "--all"}},
-                      Volume{"fat/fat32.img", {"--all"}}, Volume{"ntfs/tree.img", {"--tree"}}),
-    [](const auto& info) {
-      std::string name = info.param.fixture;
-      std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Volumes, BasicLogCli,
+                         // NTFS: the log does not keep whether a file's record was in use, so the
+                         // files are left to the core's round trip, which compares everything else.
+                         ::testing::Values(Volume{"fat/fat16.img", {"--tree", "--all"}},
+                                           Volume{"fat/fat32.img", {"--all"}},
+                                           Volume{"ntfs/tree.img", {"--tree"}}),
+                         [](const auto& info) {
+                           std::string name = info.param.fixture;
+                           std::erase_if(name, [](char c) {
+                             return !std::isalnum(static_cast<unsigned char>(c));
+                           });
+                           return name;
+                         });
 
 TEST(BasicLogCliFailures, DamagedLogsAndWrongUse) {
   QUENDRIX_REQUIRE_FIXTURE(test::fixtureDir() / "fat" / "fat16.img");

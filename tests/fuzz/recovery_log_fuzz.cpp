@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string again = recoverylog::encodeRecoveryLog(outcome.header, model);
     fsrecovery::RecoveredItemModel reloaded;
-    const auto second = loadAs(
-        {reinterpret_cast<const std::byte*>(again.data()), again.size()}, mode, reloaded);
+    const auto second =
+        loadAs({reinterpret_cast<const std::byte*>(again.data()), again.size()}, mode, reloaded);
     if (second.result != recoverylog::LoadOutcome::Result::Loaded) std::abort();
     if (reloaded.nodes().size() != model.nodes().size()) std::abort();
     if (recoverylog::encodeRecoveryLog(second.header, reloaded) != again) std::abort();

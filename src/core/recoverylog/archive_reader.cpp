@@ -8,8 +8,7 @@ namespace quendrix::recoverylog {
 namespace {
 
 std::string unitsToUtf8(std::span<const std::byte> units) {
-  return text::utf16LeToUtf8(
-      {reinterpret_cast<const std::uint8_t*>(units.data()), units.size()});
+  return text::utf16LeToUtf8({reinterpret_cast<const std::uint8_t*>(units.data()), units.size()});
 }
 
 }  // namespace
@@ -21,10 +20,18 @@ std::span<const std::byte> ArchiveReader::take(std::size_t count) {
   return part;
 }
 
-std::uint8_t ArchiveReader::byte() { return *storage::readU8(take(1), 0); }
-std::uint16_t ArchiveReader::word() { return *storage::readU16(take(2), 0); }
-std::uint32_t ArchiveReader::dword() { return *storage::readU32(take(4), 0); }
-std::uint64_t ArchiveReader::qword() { return *storage::readU64(take(8), 0); }
+std::uint8_t ArchiveReader::byte() {
+  return *storage::readU8(take(1), 0);
+}
+std::uint16_t ArchiveReader::word() {
+  return *storage::readU16(take(2), 0);
+}
+std::uint32_t ArchiveReader::dword() {
+  return *storage::readU32(take(4), 0);
+}
+std::uint64_t ArchiveReader::qword() {
+  return *storage::readU64(take(8), 0);
+}
 
 std::string ArchiveReader::string() {
   if (byte() != 0xFF || word() != 0xFFFE) throw ArchiveError("not a Unicode string");

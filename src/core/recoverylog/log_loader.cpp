@@ -158,8 +158,8 @@ class LoadChecksOff {
   fsrecovery::RecoveredItemModel& model_;
 };
 
-LoadOutcome load(ArchiveReader& in, LogMode searchMode, LoadDecisions& decisions,
-                 MediaCheck& media, fsrecovery::RecoveredItemModel& model, ProgressSink& progress,
+LoadOutcome load(ArchiveReader& in, LogMode searchMode, LoadDecisions& decisions, MediaCheck& media,
+                 fsrecovery::RecoveredItemModel& model, ProgressSink& progress,
                  std::stop_token stop) {
   LoadOutcome out;
   LogHeader& h = out.header;
@@ -193,10 +193,9 @@ LoadOutcome load(ArchiveReader& in, LogMode searchMode, LoadDecisions& decisions
   }
   if (where.found == MediaLocation::Found::Elsewhere) {
     const bool logical = h.media.kind == MediaIdentity::Kind::Logical;
-    const std::string question =
-        logical ? volumeMovedQuestion(h.media.devicePath, where.devicePath)
-                : diskMovedQuestion(std::to_string(h.media.diskNumber),
-                                    std::to_string(where.diskNumber));
+    const std::string question = logical ? volumeMovedQuestion(h.media.devicePath, where.devicePath)
+                                         : diskMovedQuestion(std::to_string(h.media.diskNumber),
+                                                             std::to_string(where.diskNumber));
     if (!decisions.continueWithMovedMedia(question)) {
       out.result = Result::Declined;
       return out;

@@ -15,12 +15,12 @@ namespace quendrix::recoverylog {
 
 struct LoadOutcome {
   enum class Result {
-    Loaded,         // the tree and tables hold the log's results
-    Corrupted,      // wrong magic, a read past the end or bytes that make no sense
-    SwitchMode,     // the log belongs to the other search mode and the user said Yes
-    Declined,       // the user said No to a question
-    MediaMissing,   // the saved media are attached nowhere
-    Stopped,        // the stop token ended the load
+    Loaded,        // the tree and tables hold the log's results
+    Corrupted,     // wrong magic, a read past the end or bytes that make no sense
+    SwitchMode,    // the log belongs to the other search mode and the user said Yes
+    Declined,      // the user said No to a question
+    MediaMissing,  // the saved media are attached nowhere
+    Stopped,       // the stop token ended the load
   };
   Result result = Result::Corrupted;
   std::string message;  // the text to show for every result but Loaded, SwitchMode and Declined

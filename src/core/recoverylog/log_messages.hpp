@@ -39,7 +39,8 @@ inline constexpr std::string_view kCompletedText = "Completed";
 inline constexpr std::string_view kLoadWhileScanningText =
     "Disk scanning process is still going on.\n\nIf you have previously saved Log (index of "
     "recovered files and folders) file of Quendrix and want to load the recovery results from "
-    "Log instead of scanning the drive, you can cancel the scanning by clicking on \u2018Stop\u2019 "
+    "Log instead of scanning the drive, you can cancel the scanning by clicking on "
+    "\u2018Stop\u2019 "
     "button.";
 inline constexpr std::string_view kLoadAfterScanText =
     "Recovery log cannot be loaded at this stage.\n\nIf you have previously saved Log (index of "

@@ -39,7 +39,8 @@ SaveLogOutcome saveRecoveryLog(const LogHeader& header, const fsrecovery::Recove
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   for (std::size_t at = 0; at < bytes.size(); at += kChunk) {
     const std::size_t n = std::min(kChunk, bytes.size() - at);
-    if (!target.write({data + at, n})) return {false, "The log could not be written: " + target.error()};
+    if (!target.write({data + at, n}))
+      return {false, "The log could not be written: " + target.error()};
   }
   if (!target.commit()) return {false, "The log could not be written: " + target.error()};
   return {true, std::string(kSavedText)};

@@ -13,7 +13,7 @@ namespace quendrix::recoverylog {
 struct MediaLocation {
   enum class Found { AtSavedPlace, Elsewhere, Nowhere };
   Found found = Found::Nowhere;
-  std::string devicePath;       // Elsewhere: where they are now
+  std::string devicePath;        // Elsewhere: where they are now
   std::uint16_t diskNumber = 0;  // Elsewhere, for a disk: its number now
 };
 

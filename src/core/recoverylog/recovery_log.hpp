@@ -55,7 +55,7 @@ struct DeepLogFields {
   using FoundVolumeRow = std::array<std::string, 12>;
   using DriveExtentRow = std::array<std::string, 6>;
   static constexpr std::array<std::string_view, 12> kFoundVolumeColumns{
-      "Sector",    "SPF",           "SPC",      "Root Sectors", "Root Start", "Reserve Sectors",
+      "Sector",        "SPF",      "SPC",       "Root Sectors", "Root Start", "Reserve Sectors",
       "Cluster0Start", "firstFAT", "secondFAT", "TotalSectors", "PartType",   "End Sector"};
   static constexpr std::array<std::string_view, 6> kDriveExtentColumns{
       "Drive", "Part", "St_Sec", "End_Sec", "Clus0", "Drive_E_Sec"};

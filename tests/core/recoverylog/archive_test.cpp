@@ -16,7 +16,8 @@ TEST(Archive, NumbersAreLittleEndian) {
   out.word(0x1234);
   out.dword(0x89ABCDEF);
   out.qword(0x0102030405060708);
-  EXPECT_EQ(out.bytes(), std::string("\x34\x12\xEF\xCD\xAB\x89\x08\x07\x06\x05\x04\x03\x02\x01", 14));
+  EXPECT_EQ(out.bytes(),
+            std::string("\x34\x12\xEF\xCD\xAB\x89\x08\x07\x06\x05\x04\x03\x02\x01", 14));
   ArchiveReader in(asBytes(out.bytes()));
   EXPECT_EQ(in.word(), 0x1234);
   EXPECT_EQ(in.dword(), 0x89ABCDEFu);
@@ -55,7 +56,9 @@ TEST(Archive, StringCountForms) {
 TEST(Archive, SurrogatePairsCountAsTwoUnits) {
   ArchiveWriter out;
   out.string("a\U0001F600");
-  EXPECT_EQ(out.bytes(), std::string("\xFF\xFE\xFF\x03" "a\x00\x3D\xD8\x00\xDE", 10));
+  EXPECT_EQ(out.bytes(), std::string("\xFF\xFE\xFF\x03"
+                                     "a\x00\x3D\xD8\x00\xDE",
+                                     10));
   ArchiveReader in(asBytes(out.bytes()));
   EXPECT_EQ(in.string(), "a\U0001F600");
 }
@@ -73,19 +76,21 @@ TEST(Archive, LinesEndWithCarriageReturnAndLineFeed) {
 
 TEST(Archive, DamagedValuesAreRefused) {
   const std::string cases[] = {
-      std::string("\xFF\xFE\xFF\x05" "a\0", 6),                   // count beyond the bytes
-      std::string("\xFF\xFE\xFF\xFF\xFD\xFF", 6),                 // WORD count, nothing after
+      std::string("\xFF\xFE\xFF\x05"
+                  "a\0",
+                  6),                                               // count beyond the bytes
+      std::string("\xFF\xFE\xFF\xFF\xFD\xFF", 6),                   // WORD count, nothing after
       std::string("\xFF\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 10),  // DWORD count 2^31
-      std::string("\xFE\xFE\xFF\x00", 4),                         // no 0xFF in front
-      std::string("\xFF\xFF\xFE\x00", 4),                         // no Unicode marker
-      std::string("\xFF\xFE", 2),                                 // cut inside the marker
+      std::string("\xFE\xFE\xFF\x00", 4),                           // no 0xFF in front
+      std::string("\xFF\xFF\xFE\x00", 4),                           // no Unicode marker
+      std::string("\xFF\xFE", 2),                                   // cut inside the marker
   };
   for (const auto& bytes : cases) {
     ArchiveReader in(asBytes(bytes));
     EXPECT_THROW(in.string(), ArchiveError) << bytes.size();
   }
-  for (const auto& bytes : {std::string("a\0b\0", 4), std::string("a\0\r\0\n", 5),
-                            std::string("\r\0", 2)}) {
+  for (const auto& bytes :
+       {std::string("a\0b\0", 4), std::string("a\0\r\0\n", 5), std::string("\r\0", 2)}) {
     ArchiveReader in(asBytes(bytes));
     EXPECT_THROW(in.line(), ArchiveError);
     EXPECT_EQ(in.position(), 0u);

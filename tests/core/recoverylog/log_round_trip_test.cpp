@@ -85,8 +85,8 @@ TEST_P(RecoveryLogRoundTrip, LoadedLogListsAsTheScanDid) {
 
   RecoveredItemModel scanned;
   NullProgressSink progress;
-  const auto outcome =
-      fsrecovery::BasicSearch(opener, scanned, dirNames, clock, reporter).run(request, progress, {});
+  const auto outcome = fsrecovery::BasicSearch(opener, scanned, dirNames, clock, reporter)
+                           .run(request, progress, {});
   ASSERT_EQ(outcome.result, fsrecovery::BasicSearchOutcome::Result::Completed);
   ASSERT_GE(scanned.nodes().size(), c.minimumFolders);
   const auto serial = storage::volumeSerialAt(opener, request.devicePath, 0);

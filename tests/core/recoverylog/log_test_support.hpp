@@ -34,7 +34,9 @@ inline std::string readHexFile(const std::string& path) {
   return bytes;
 }
 
-inline std::string utf16(const std::string& utf8) { return text::utf8ToUtf16Le(utf8); }
+inline std::string utf16(const std::string& utf8) {
+  return text::utf8ToUtf16Le(utf8);
+}
 
 // Answers with fixed replies and keeps every question.
 class RecordingDecisions final : public LoadDecisions {

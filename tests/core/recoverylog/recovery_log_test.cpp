@@ -60,10 +60,12 @@ void fillSmallModel(RecoveredItemModel& model) {
                    .time = 0x5294});
   const auto photos =
       model.addFolder({.name = "Photos \U0001F600", .self = 3, .date = 0x5A21, .time = 0x6000});
-  model.addFolder({.parentItem = photos, .name = kLongName, .self = 5, .parent = 3, .deleted = true});
+  model.addFolder(
+      {.parentItem = photos, .name = kLongName, .self = 5, .parent = 3, .deleted = true});
 }
 
-LoadOutcome load(const std::string& bytes, RecoveredItemModel& model, LogMode mode = LogMode::Basic) {
+LoadOutcome load(const std::string& bytes, RecoveredItemModel& model,
+                 LogMode mode = LogMode::Basic) {
   test::RecordingDecisions decisions;
   test::FixedPlace place;
   NullProgressSink progress;
@@ -159,7 +161,8 @@ std::string ntfsLog() {
 TEST(RecoveryLogLoad, DamagedLogsAreRefusedAndLeaveTheTreeCleared) {
   const std::string fat = smallFixture();
   const std::string ntfs = ntfsLog();
-  const std::string rowCount = std::string("\x01\0\0\0\0\0\0\0", 8) + std::string("\xFF\xFE\xFF", 3);
+  const std::string rowCount =
+      std::string("\x01\0\0\0\0\0\0\0", 8) + std::string("\xFF\xFE\xFF", 3);
   struct Case {
     const char* what;
     std::string bytes;
@@ -183,7 +186,8 @@ TEST(RecoveryLogLoad, DamagedLogsAreRefusedAndLeaveTheTreeCleared) {
   };
   // Cut short inside or between any of the fields.
   for (std::size_t n = 0; n < fat.size(); ++n) cases.push_back({"FAT log cut", fat.substr(0, n)});
-  for (std::size_t n = 0; n < ntfs.size(); ++n) cases.push_back({"NTFS log cut", ntfs.substr(0, n)});
+  for (std::size_t n = 0; n < ntfs.size(); ++n)
+    cases.push_back({"NTFS log cut", ntfs.substr(0, n)});
   for (const auto& c : cases) {
     RecoveredItemModel model;
     fillSmallModel(model);
@@ -220,8 +224,8 @@ TEST(RecoveryLogLoad, WrongMagicIsRefusedBeforeAnythingElseIsRead) {
 TEST(RecoveryLogLoad, DeepLogMetByBasicSearchAsksToSwitch) {
   LogHeader h = smallHeader();
   h.mode = LogMode::Deep;
-  h.deep.foundVolumes.push_back({"63", "8", "4", "32", "80", "4", "104", "67", "75", "2048", "6",
-                                 "2110"});
+  h.deep.foundVolumes.push_back(
+      {"63", "8", "4", "32", "80", "4", "104", "67", "75", "2048", "6", "2110"});
   RecoveredItemModel model;
   fillSmallModel(model);
   const std::string bytes = encodeRecoveryLog(h, model);
@@ -321,8 +325,9 @@ TEST(RecoveryLogMedia, VolumeFoundAtAnotherPlaceAsksAndFollowsIt) {
   test::RecordingDecisions decisions;
   NullProgressSink progress;
   RecoveredItemModel loaded;
-  EXPECT_EQ(loadRecoveryLog(asBytes(bytes), LogMode::Basic, decisions, here, loaded, progress).result,
-            Result::Loaded);
+  EXPECT_EQ(
+      loadRecoveryLog(asBytes(bytes), LogMode::Basic, decisions, here, loaded, progress).result,
+      Result::Loaded);
   EXPECT_TRUE(decisions.questions.empty());
   opener.images.erase("/dev/sdb1");
   const auto gone =
@@ -383,8 +388,8 @@ TEST(RecoveryLogSave, RefusedBeforeAnyScanAndWhileOneRuns) {
     MemoryTarget target;
     const auto saved = saveRecoveryLog(smallHeader(), model, state, target);
     EXPECT_FALSE(saved.saved);
-    EXPECT_EQ(saved.message, state == ScanState::NotScanned ? kSaveBeforeScanText
-                                                            : kSaveWhileScanningText);
+    EXPECT_EQ(saved.message,
+              state == ScanState::NotScanned ? kSaveBeforeScanText : kSaveWhileScanningText);
     EXPECT_TRUE(target.written.empty());
     EXPECT_FALSE(target.committed);
   }

@@ -4,7 +4,7 @@
 
 #include "recoverylog/archive_reader.hpp"
 #include "recoverylog/archive_writer.hpp"
-#include "recoverylog/log_test_support.hpp"
+#include "core/recoverylog/log_test_support.hpp"
 
 namespace quendrix::recoverylog {
 namespace {

@@ -13,7 +13,7 @@
 #include "recoverylog/basic_search_log.hpp"
 #include "recoverylog/log_encoder.hpp"
 #include "recoverylog/log_loader.hpp"
-#include "recoverylog/log_test_support.hpp"
+#include "core/recoverylog/log_test_support.hpp"
 #include "storage/volume.hpp"
 #include "storage/volume_serial.hpp"
 #include "support/fixed_clock.hpp"

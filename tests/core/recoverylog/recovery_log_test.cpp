@@ -10,7 +10,7 @@
 #include "recoverylog/log_loader.hpp"
 #include "recoverylog/log_messages.hpp"
 #include "recoverylog/log_saving.hpp"
-#include "recoverylog/log_test_support.hpp"
+#include "core/recoverylog/log_test_support.hpp"
 #include "support/patched_image.hpp"
 #include "support/test_paths.hpp"
 

@@ -182,7 +182,7 @@ TEST(RecoveryLogLoad, DamagedLogsAreRefusedAndLeaveTheTreeCleared) {
       {"node count differs", patched(fat, std::string("\x03\0\0\0\0\0\0\0", 8) + utf16("Root"),
                                      std::string("\x04\0\0\0\0\0\0\0", 8) + utf16("Root"))},
       {"marker missing", patched(fat, utf16("QVXWIN7SR2015/"), utf16("QVXWIN7SR2015_"))},
-      {"NTFS row without numbers", patched(ntfs, utf16("64|70|1234|"), utf16("xx|70|1234|"))},
+      {"NTFS row without numbers", patched(ntfs, utf16("64|70|1234|"), utf16("64|xx|1234|"))},
   };
   // Cut short inside or between any of the fields.
   for (std::size_t n = 0; n < fat.size(); ++n) cases.push_back({"FAT log cut", fat.substr(0, n)});

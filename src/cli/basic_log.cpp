@@ -66,7 +66,14 @@ int saveBasicLog(CliContext& ctx, const std::string& path, const recoverylog::Ch
                  const fsrecovery::RecoveredItemModel& model) {
   const std::uint64_t serial =
       storage::volumeSerialAt(openerOf(ctx), request.devicePath, request.firstSector).value_or(0);
-  const auto header = recoverylog::basicSearchLogHeader(chosen, request, outcome, serial);
+  // An image file is found again by its full path, from whatever folder the log is loaded.
+  fsrecovery::BasicSearchRequest where = request;
+  std::error_code pathError;
+  if (std::filesystem::is_regular_file(request.devicePath, pathError)) {
+    where.devicePath =
+        std::filesystem::absolute(request.devicePath, pathError).lexically_normal().string();
+  }
+  const auto header = recoverylog::basicSearchLogHeader(chosen, where, outcome, serial);
   std::error_code ec;
   auto target = platform::makeLogFileTarget(path, ec);
   if (!target) return fail(ctx, kExitFailure, "cannot create " + path + ": " + ec.message());

@@ -55,9 +55,13 @@ TEST_P(BasicLogCli, LoadedLogListsAsTheScanDid) {
   std::filesystem::copy_file(fixture, image);
   const auto log = (dir / "scan.DPR").string();
 
-  std::vector<std::string> scanArgs{"basic", image, "--save-log", log};
+  // The image named as a relative path, from its own folder.
+  std::vector<std::string> scanArgs{"basic", "volume.img", "--save-log", log};
   scanArgs.insert(scanArgs.end(), GetParam().listing.begin(), GetParam().listing.end());
-  const auto scan = run(scanArgs);
+  const auto startFolder = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  auto scan = run(scanArgs);
+  std::filesystem::current_path(startFolder);
   ASSERT_EQ(scan.code, kExitOk) << scan.err;
   EXPECT_TRUE(has(scan.err, recoverylog::kSavedText)) << scan.err;
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"scan.DPR", "volume.img"}));
@@ -67,6 +71,9 @@ TEST_P(BasicLogCli, LoadedLogListsAsTheScanDid) {
   const auto loaded = run(loadArgs);
   ASSERT_EQ(loaded.code, kExitOk) << loaded.err;
   EXPECT_TRUE(has(loaded.err, recoverylog::kLoadedText)) << loaded.err;
+  // The same listing; the volume is named by its full path now.
+  const auto named = scan.out.find("volume.img");
+  if (named != std::string::npos) scan.out.replace(named, 10, image);
   EXPECT_EQ(loaded.out, scan.out);
 
   // Saved again over the old log: replaced whole, nothing else left in the folder.

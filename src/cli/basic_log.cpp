@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <ostream>
 
 #include "platform_factory.hpp"
@@ -86,24 +85,29 @@ int saveBasicLog(CliContext& ctx, const std::string& path, const recoverylog::Ch
 
 std::optional<LoadedBasicLog> loadBasicLog(CliContext& ctx, const std::string& path, bool yes,
                                            fsrecovery::RecoveredItemModel& model) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    fail(ctx, kExitFailure, "cannot open " + path);
-    return std::nullopt;
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  std::string bytes;
+  if (file) {
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamoff>(file.tellg(), 0)));
+    file.seekg(0);
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
-  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) {
+  if (!file) {
     fail(ctx, kExitFailure, "cannot read " + path);
     return std::nullopt;
   }
 
   auto& platform = platformOf(ctx);
-  std::vector<std::string> volumePaths;
-  for (const auto& v : platform.volumes(storage::diskTable(platform))->volumes()) {
-    volumePaths.push_back(v.devicePath);
-  }
-  recoverylog::AttachedMediaCheck media(openerOf(ctx), std::move(volumePaths),
-                                        platform.systemDiskPaths());
+  recoverylog::AttachedMediaCheck media(
+      openerOf(ctx),
+      [&platform] {
+        std::vector<std::string> paths;
+        for (const auto& v : platform.volumes(storage::diskTable(platform))->volumes()) {
+          paths.push_back(v.devicePath);
+        }
+        return paths;
+      },
+      [&platform] { return platform.systemDiskPaths(); });
   CliDecisions decisions(*ctx.err, yes);
   NullProgressSink progress;
   const auto loaded = recoverylog::loadRecoveryLog(

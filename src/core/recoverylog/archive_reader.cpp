@@ -8,7 +8,17 @@ namespace quendrix::recoverylog {
 namespace {
 
 std::string unitsToUtf8(std::span<const std::byte> units) {
-  return text::utf16LeToUtf8({reinterpret_cast<const std::uint8_t*>(units.data()), units.size()});
+  // Most names are plain ASCII: their units are copied byte for byte.
+  std::string ascii(units.size() / 2, '\0');
+  for (std::size_t i = 0; i < ascii.size(); ++i) {
+    const auto low = std::to_integer<std::uint8_t>(units[2 * i]);
+    if (low >= 0x80 || units[2 * i + 1] != std::byte{0}) {
+      return text::utf16LeToUtf8(
+          {reinterpret_cast<const std::uint8_t*>(units.data()), units.size()});
+    }
+    ascii[i] = static_cast<char>(low);
+  }
+  return ascii;
 }
 
 }  // namespace

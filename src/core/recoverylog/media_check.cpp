@@ -4,10 +4,16 @@
 
 namespace quendrix::recoverylog {
 
+AttachedMediaCheck::AttachedMediaCheck(storage::RawDeviceOpener& opener, PlaceList volumePaths,
+                                       PlaceList diskPaths)
+    : opener_(opener), volumePaths_(std::move(volumePaths)), diskPaths_(std::move(diskPaths)) {}
+
 AttachedMediaCheck::AttachedMediaCheck(storage::RawDeviceOpener& opener,
                                        std::vector<std::string> volumePaths,
                                        std::vector<std::string> diskPaths)
-    : opener_(opener), volumePaths_(std::move(volumePaths)), diskPaths_(std::move(diskPaths)) {}
+    : AttachedMediaCheck(
+          opener, [v = std::move(volumePaths)] { return v; },
+          [d = std::move(diskPaths)] { return d; }) {}
 
 MediaLocation AttachedMediaCheck::locate(const MediaIdentity& media,
                                          const SelectedVolumeRecord& volume) {
@@ -18,7 +24,7 @@ MediaLocation AttachedMediaCheck::locate(const MediaIdentity& media,
     return {MediaLocation::Found::AtSavedPlace, media.devicePath, media.diskNumber};
   }
   if (serial == 0) return {MediaLocation::Found::Nowhere, {}, 0};
-  const auto& places = logical ? volumePaths_ : diskPaths_;
+  const auto places = logical ? volumePaths_() : diskPaths_();
   for (std::size_t i = 0; i < places.size(); ++i) {
     if (places[i] == media.devicePath) continue;
     if (storage::volumeSerialAt(opener_, places[i], sector) == serial) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,14 +32,18 @@ class MediaCheck {
 // had no recognisable serial (0) is accepted at its saved place and searched nowhere else.
 class AttachedMediaCheck final : public MediaCheck {
  public:
+  // The device paths of the volumes and of the disks attached now, asked for only when the
+  // media are not at their saved place.
+  using PlaceList = std::function<std::vector<std::string>()>;
+  AttachedMediaCheck(storage::RawDeviceOpener& opener, PlaceList volumePaths, PlaceList diskPaths);
   AttachedMediaCheck(storage::RawDeviceOpener& opener, std::vector<std::string> volumePaths,
                      std::vector<std::string> diskPaths);
   MediaLocation locate(const MediaIdentity& media, const SelectedVolumeRecord& volume) override;
 
  private:
   storage::RawDeviceOpener& opener_;
-  std::vector<std::string> volumePaths_;
-  std::vector<std::string> diskPaths_;
+  PlaceList volumePaths_;
+  PlaceList diskPaths_;
 };
 
 }  // namespace quendrix::recoverylog

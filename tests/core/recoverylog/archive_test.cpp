@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "core/recoverylog/log_test_support.hpp"
 #include "recoverylog/archive_reader.hpp"
 #include "recoverylog/archive_writer.hpp"
-#include "core/recoverylog/log_test_support.hpp"
 
 namespace quendrix::recoverylog {
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/recoverylog/log_test_support.hpp"
 #include "fsrecovery/basic_search.hpp"
 #include "fsrecovery/fat_listing.hpp"
 #include "fsrecovery/ntfs_listing.hpp"
@@ -13,7 +14,6 @@
 #include "recoverylog/basic_search_log.hpp"
 #include "recoverylog/log_encoder.hpp"
 #include "recoverylog/log_loader.hpp"
-#include "core/recoverylog/log_test_support.hpp"
 #include "storage/volume.hpp"
 #include "storage/volume_serial.hpp"
 #include "support/fixed_clock.hpp"
@@ -98,7 +98,7 @@ TEST_P(RecoveryLogRoundTrip, LoadedLogListsAsTheScanDid) {
   const std::string outlineAfterScan = test::outlineOf(scanned);
 
   RecoveredItemModel loaded;
-  AttachedMediaCheck media(opener, {}, {});
+  AttachedMediaCheck media(opener, std::vector<std::string>{}, std::vector<std::string>{});
   test::RecordingDecisions decisions(false);
   const auto result =
       loadRecoveryLog(test::asBytes(bytes), LogMode::Basic, decisions, media, loaded, progress);

@@ -5,12 +5,12 @@
 #include <map>
 #include <string>
 
+#include "core/recoverylog/log_test_support.hpp"
 #include "fsrecovery/special_folders.hpp"
 #include "recoverylog/log_encoder.hpp"
 #include "recoverylog/log_loader.hpp"
 #include "recoverylog/log_messages.hpp"
 #include "recoverylog/log_saving.hpp"
-#include "core/recoverylog/log_test_support.hpp"
 #include "support/patched_image.hpp"
 #include "support/test_paths.hpp"
 
@@ -298,7 +298,8 @@ TEST(RecoveryLogMedia, VolumeFoundAtAnotherPlaceAsksAndFollowsIt) {
   opener.images["/dev/sdb1"] = fatVolume(0x11111111);
   opener.images["/dev/sdc1"] = fatVolume(0xCAFE0001);
   for (const bool yes : {true, false}) {
-    AttachedMediaCheck media(opener, {"/dev/sdb1", "/dev/sdc1"}, {});
+    AttachedMediaCheck media(opener, std::vector<std::string>{"/dev/sdb1", "/dev/sdc1"},
+                             std::vector<std::string>{});
     test::RecordingDecisions decisions(yes);
     NullProgressSink progress;
     RecoveredItemModel loaded;
@@ -321,7 +322,7 @@ TEST(RecoveryLogMedia, VolumeFoundAtAnotherPlaceAsksAndFollowsIt) {
 
   // At its own place it loads without a question; found nowhere it is refused.
   opener.images["/dev/sdb1"] = fatVolume(0xCAFE0001);
-  AttachedMediaCheck here(opener, {}, {});
+  AttachedMediaCheck here(opener, std::vector<std::string>{}, std::vector<std::string>{});
   test::RecordingDecisions decisions;
   NullProgressSink progress;
   RecoveredItemModel loaded;
@@ -349,7 +350,8 @@ TEST(RecoveryLogMedia, DiskFoundUnderAnotherNumber) {
   opener.images["/dev/sda"] = fatVolume(0x1);
   opener.images["/dev/sdb"] = fatVolume(0x2);
   opener.images["/dev/sdc"] = fatVolume(0xCAFE0002);
-  AttachedMediaCheck media(opener, {}, {"/dev/sda", "/dev/sdb", "/dev/sdc"});
+  AttachedMediaCheck media(opener, std::vector<std::string>{},
+                           std::vector<std::string>{"/dev/sda", "/dev/sdb", "/dev/sdc"});
   test::RecordingDecisions decisions;
   NullProgressSink progress;
   RecoveredItemModel loaded;

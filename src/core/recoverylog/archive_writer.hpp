@@ -21,6 +21,7 @@ class ArchiveWriter {
   // The text as UTF-16LE units, then CR LF; no count in front.
   void line(std::string_view utf8);
 
+  void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
   const std::string& bytes() const { return bytes_; }
   std::string take() { return std::move(bytes_); }
 

@@ -1,10 +1,11 @@
 // The extraction bench's driver: a Basic Search over an image, then every file of at least
-// MIN_BYTES extracted into DEST (as DEST/f<n>), timed. Prints the time, then one line per file
-// with where its data lies when it lies in one piece, so that the script can copy the same
-// bytes with dd for comparison:
-//   seconds <extraction time> bytes <total>
-//   file <n> <byte offset or -1> <size>
+// MIN_BYTES extracted into DEST (as DEST/f<n>), timed. Prints the time and the number of
+// files, then where each file's data lies on the image (its chain or its runs, cut to its
+// size), so that the script can copy the same bytes with dd for comparison:
+//   seconds <extraction time> bytes <total> files <count>
+//   piece <n> <byte offset> <length>
 // Usage: extract_bench IMAGE FAT16|FAT32|NTFS DEST MIN_BYTES
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,23 +66,43 @@ class StdioTarget final : public saving::FileTarget {
   std::FILE* file_ = nullptr;
 };
 
-// Where a file's data starts when it lies in one piece; -1 otherwise.
-long long onePieceOffset(storage::Volume& volume, const fsrecovery::VolumeParams& params,
-                         const fsrecovery::FileListRow& row) {
-  if (params.fileSystemType != "NTFS") {
-    const auto chain =
-        fsrecovery::walkClusterChain(volume, params, static_cast<std::uint32_t>(row.selfCluster));
-    for (std::size_t i = 1; i < chain.size(); ++i) {
-      if (chain[i] != chain[i - 1] + 1) return -1;
+struct Piece {
+  std::uint64_t offset = 0;  // bytes into the image
+  std::uint64_t length = 0;
+};
+
+// Where a file's data lies on the image, piece by piece, cut to its size.
+std::vector<Piece> piecesOf(storage::Volume& volume, const fsrecovery::VolumeParams& params,
+                            const fsrecovery::FileListRow& row) {
+  std::vector<Piece> pieces;
+  const std::uint64_t clusterBytes = std::uint64_t{params.spc} * 512;
+  auto add = [&](std::uint64_t sector, std::uint64_t clusters) {
+    const std::uint64_t offset = sector * 512;
+    if (!pieces.empty() && pieces.back().offset + pieces.back().length == offset) {
+      pieces.back().length += clusters * clusterBytes;
+    } else {
+      pieces.push_back({offset, clusters * clusterBytes});
     }
-    return static_cast<long long>(*fsrecovery::clusterFirstSector(params, row.selfCluster) * 512);
+  };
+  if (params.fileSystemType != "NTFS") {
+    for (const auto cluster : fsrecovery::walkClusterChain(
+             volume, params, static_cast<std::uint32_t>(row.selfCluster))) {
+      add(*fsrecovery::clusterFirstSector(params, cluster), 1);
+    }
+  } else if (const auto record = fsrecovery::readFileRecord(volume, params, row.selfCluster)) {
+    const auto data = saving::findDataAttribute(*record);
+    for (const auto& run : saving::decodeRunList(*record, data.offset).runs) {
+      add(params.cluster0Start + run.lcn * params.spc, run.clusters);
+    }
   }
-  const auto record = fsrecovery::readFileRecord(volume, params, row.selfCluster);
-  if (!record) return -1;
-  const auto data = saving::findDataAttribute(*record);
-  const auto runs = saving::decodeRunList(*record, data.offset);
-  if (runs.size() != 1 || runs.runs[0].sparse) return -1;
-  return static_cast<long long>((params.cluster0Start + runs.runs[0].lcn * params.spc) * 512);
+  // Cut to the size.
+  std::uint64_t left = row.size;
+  for (auto& piece : pieces) {
+    piece.length = std::min(piece.length, left);
+    left -= piece.length;
+  }
+  while (!pieces.empty() && pieces.back().length == 0) pieces.pop_back();
+  return pieces;
 }
 
 }  // namespace
@@ -139,10 +160,13 @@ int main(int argc, char** argv) {
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("seconds %.6f bytes %llu\n", seconds, static_cast<unsigned long long>(total));
+  std::printf("seconds %.6f bytes %llu files %zu\n", seconds,
+              static_cast<unsigned long long>(total), files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
-    std::printf("file %zu %lld %llu\n", i, onePieceOffset(*volume, outcome.params, files[i]),
-                static_cast<unsigned long long>(files[i].size));
+    for (const auto& piece : piecesOf(*volume, outcome.params, files[i])) {
+      std::printf("piece %zu %llu %llu\n", i, static_cast<unsigned long long>(piece.offset),
+                  static_cast<unsigned long long>(piece.length));
+    }
   }
   return 0;
 }

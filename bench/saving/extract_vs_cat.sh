@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Times the file extraction against dd copying the same file extents, side by side over the
-# same page-cached images: a FAT32 and an NTFS volume, each holding 1 GiB in 16 files of
-# 64 MiB of random bytes. Prints each one's throughput ratio (dd time / extraction time;
+# Times the file extraction against dd copying the same file extents (the pieces of a
+# fragmented file appended in turn), side by side over the same page-cached images: a FAT32
+# and an NTFS volume, each holding 1 GiB in 16 files of 64 MiB of random bytes. Prints each one's throughput ratio (dd time / extraction time;
 # target: at least 0.8) after checking that both give the same bytes.
 #   bench/saving/extract_vs_cat.sh [BUILD_DIR] [ROUNDS] [WORKDIR]
 # WORKDIR keeps the images between runs (default: a temporary folder, removed at the end).
@@ -63,18 +63,17 @@ bench() {
     "$driver" "$img" "$type" "$work/out_x" $((piece << 20)) >"$work/driver.out"
     x=$(awk '/^seconds/ {print $2}' "$work/driver.out")
     t0=$(now)
-    while read -r _ n offset size; do
-      [ "$offset" = "-1" ] && { echo "f$n lies in pieces; dd cannot copy it" >&2; exit 1; }
+    while read -r _ n offset length; do
       dd if="$img" of="$work/out_d/f$n" bs=1M iflag=skip_bytes,count_bytes skip="$offset" \
-        count="$size" status=none
-    done < <(grep '^file' "$work/driver.out")
+        count="$length" oflag=append conv=notrunc status=none
+    done < <(grep '^piece' "$work/driver.out")
     t1=$(now)
     d=$(echo "$t1 - $t0" | bc -l)
     [ -z "$best_x" ] || (($(echo "$x < $best_x" | bc -l))) && best_x=$x
     [ -z "$best_d" ] || (($(echo "$d < $best_d" | bc -l))) && best_d=$d
   done
   local count
-  count=$(grep -c '^file' "$work/driver.out")
+  count=$(awk '/^seconds/ {print $6}' "$work/driver.out")
   [ "$count" -eq "$files" ] || { echo "$type: $count files extracted, $files expected" >&2; exit 1; }
   for ((i = 0; i < count; i++)); do
     cmp -s "$work/out_x/f$i" "$work/out_d/f$i" || { echo "$type: f$i differs" >&2; exit 1; }

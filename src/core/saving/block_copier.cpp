@@ -21,7 +21,6 @@ BlockCopier::BlockCopier(storage::Volume& volume, FileTarget& target,
       buffer_(buffer) {
   grid_.blockSectors = std::clamp<std::uint32_t>(grid_.blockSectors, 1, kReadSectors);
   grid_.clusterSectors = std::max<std::uint32_t>(grid_.clusterSectors, 1);
-  blocks_.reserve(kReadSectors);
 }
 
 bool BlockCopier::copy(const FileExtent& extent) {

@@ -382,7 +382,9 @@ TEST(ExactEndsTest, KeptFilesAreNumberedWithoutGapsUnderTheirTrueType) {
   for (const auto& report : carver.reports) {
     const auto root = report.parent_path();
     for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
-      if (e.is_directory()) EXPECT_FALSE(std::filesystem::is_empty(e.path())) << e.path();
+      if (e.is_directory()) {
+        EXPECT_FALSE(std::filesystem::is_empty(e.path())) << e.path();
+      }
     }
   }
 }

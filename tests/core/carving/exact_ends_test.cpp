@@ -378,11 +378,12 @@ TEST(ExactEndsTest, KeptFilesAreNumberedWithoutGapsUnderTheirTrueType) {
   }
   EXPECT_EQ(carver.carved.count({sectorOf["fake.jpg"], "photo"}), 0u);
   EXPECT_GE(carver.rejected, 1u);
-  // Nothing is left under the names given back, nor in folders of types not kept.
+  // Nothing is left under the names given back, nor in folders of types not kept (the pass
+  // folders themselves are made either way).
   for (const auto& report : carver.reports) {
     const auto root = report.parent_path();
     for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
-      if (e.is_directory()) {
+      if (e.is_directory() && e.path().parent_path() != root) {
         EXPECT_FALSE(std::filesystem::is_empty(e.path())) << e.path();
       }
     }

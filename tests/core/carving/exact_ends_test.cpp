@@ -3,6 +3,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "carving/ends/end_finder.hpp"
@@ -154,6 +155,13 @@ TEST(ExactEndsTest, EveryFileComesBackByteForByte) {
     // Types that share a header (ZIP and the documents built on it) give one file, under the
     // type its content shows.
     EXPECT_EQ(std::distance(from, to), 1);
+  }
+  // No file starts anywhere else: the system headers a program stream repeats and the frames
+  // of an MP3 that fall on a sector start belong to their stream and start no file.
+  std::set<std::uint64_t> starts;
+  for (const auto& row : rows) starts.insert(row.sector);
+  for (const auto& [key, file] : carver.carved) {
+    EXPECT_TRUE(starts.count(key.first)) << file.path << " starts at sector " << key.first;
   }
 }
 

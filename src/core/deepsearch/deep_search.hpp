@@ -51,6 +51,7 @@ struct DeepSearchOutcome {
   std::string message;
   // The number of found file systems (FAT) or of MFT records met (NTFS); 0: nothing found.
   std::uint64_t foundCount = 0;
+  std::uint64_t filesFound = 0;  // NTFS: rows of the entry table
   std::uint64_t sectorsScanned = 0;
   std::uint64_t unreadableSectors = 0;
   NtfsVolumeOrigin ntfsOrigin;      // NTFS only

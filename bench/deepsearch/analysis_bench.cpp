@@ -73,8 +73,10 @@ int main(int argc, char** argv) {
     }
     for (std::uint64_t i = 0; i < perSystem && made < count; ++i, ++made) {
       deepsearch::DirCandidate d;
-      d.self = static_cast<std::uint32_t>(3 + i * 7);
-      d.parent = i == 0 ? 0 : static_cast<std::uint32_t>(3 + (rng() % i) * 7);
+      // Clusters of different file systems differ, so that no folder is merged.
+      const std::uint64_t base = std::uint64_t(s) * perSystem;
+      d.self = static_cast<std::uint32_t>(3 + (base + i) * 3);
+      d.parent = i == 0 ? 0 : static_cast<std::uint32_t>(3 + (base + rng() % i) * 3);
       d.sector = c0 + std::uint64_t{d.self} * spc;
       if (rng() % 100 == 0) d.sector += 1 + rng() % 3;  // noise: no file system fits
       dirs.append(d);

@@ -14,7 +14,9 @@
 #include "deepsearch/deep_search_checks.hpp"
 #include "deepsearch/fat_analysis.hpp"
 #include "fsrecovery/special_folders.hpp"
+#include "saving/make_file_extractor.hpp"
 #include "support/fixed_clock.hpp"
+#include "support/memory_file_target.hpp"
 #include "support/patched_image.hpp"
 #include "support/reporters.hpp"
 #include "support/require_fixture.hpp"
@@ -73,6 +75,18 @@ struct Deep {
     std::vector<std::string> names;
     for (const auto& row : files(path)) names.push_back(row.name);
     return names;
+  }
+  // The bytes saving gives for a listed file, through the file system its folder was found in.
+  std::string saved(const std::string& folder, const std::string& name) {
+    const auto rows = files(folder);
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.name == name; });
+    if (row == rows.end()) return "(not listed)";
+    auto extractor = saving::makeFileExtractor(*volume, listing->current());
+    if (!extractor) return "(no extractor)";
+    quendrix::test::MemoryFileTarget target;
+    if (extractor->extract(*row, target, {}) != saving::ExtractResult::Complete) return "(failed)";
+    return target.bytes;
   }
   std::size_t nodesWithSelf(std::uint32_t self) const {
     return static_cast<std::size_t>(std::count_if(model.nodes().begin(), model.nodes().end(),
@@ -472,6 +486,10 @@ TEST(DeepFatImages, DeletedFat32PartitionWithZeroedBootSectorsComesBackWithNames
   EXPECT_EQ(report->size, 12u);
   const auto holiday = deep.fileNames("Root/Photos/Holiday 2024");
   EXPECT_NE(std::find(holiday.begin(), holiday.end(), "Beach Picture.jpg"), holiday.end());
+  // Saving reads the files from the derived layout, byte for byte.
+  EXPECT_EQ(deep.saved("Root/Docs", "Report Final.docx"), "report text\n");
+  EXPECT_EQ(deep.saved("Root/Docs", "BIG.BIN"), std::string(5000, 'B'));
+  EXPECT_EQ(deep.saved("Root/LOSTPAR/Orphan", "KEEP.TXT"), std::string(1500, 'x'));
 }
 
 TEST(DeepFatImages, DeletedFat32PartitionWhoseBootSectorSurvives) {
@@ -601,6 +619,10 @@ TEST(DeepNtfsImages, VolumeAt2048ScannedOverTheWholeDiskDerivesItsStart) {
   ASSERT_NE(a, files.end());
   EXPECT_EQ(a->size, 6u);
   EXPECT_NE(deep.node("Root/docs/sub"), nullptr);
+  // Saving reads the data runs from the derived volume start, byte for byte.
+  EXPECT_EQ(deep.saved("Root/docs", "report.pdf"), std::string(5000, 'r'));
+  EXPECT_EQ(deep.saved("Root/docs/sub", "b.jpg"), std::string(3000, 'j'));
+  EXPECT_EQ(deep.saved("Root/photos", "p1.jpg"), std::string(20000, 'p'));
 }
 
 TEST(DeepNtfs, WithoutBothMftCopiesTheRangeStartAndEightSectorsPerClusterAreAssumed) {

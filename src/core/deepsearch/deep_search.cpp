@@ -143,7 +143,7 @@ DeepSearchOutcome DeepSearch::run(const DeepSearchRequest& request, ProgressSink
             ntfsScan.finish(working.sizeInBytes, dirNames_, progress, {});
           });
           outcome.foundCount = ntfsScan.recordsFound();
-      outcome.filesFound = model_.ntfsEntries().size();
+          outcome.filesFound = model_.ntfsEntries().size();
           outcome.ntfsOrigin = ntfsScan.origin(request.firstSector);
           if (outcome.foundCount != 0) {
             FoundFileSystem fs;

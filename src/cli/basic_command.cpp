@@ -4,13 +4,11 @@
 #include "basic_log.hpp"
 #include "basic_output.hpp"
 #include "commands.hpp"
+#include "folder_results.hpp"
 #include "fsrecovery/basic_search.hpp"
-#include "fsrecovery/child_folder_rows.hpp"
 #include "fsrecovery/dir_name_counter.hpp"
 #include "fsrecovery/fat_listing.hpp"
 #include "fsrecovery/ntfs_listing.hpp"
-#include "fsrecovery/special_folders.hpp"
-#include "fsrecovery/tree_text.hpp"
 #include "partition_output.hpp"
 #include "progress_display.hpp"
 #include "source_arg.hpp"
@@ -176,67 +174,18 @@ int runBasic(CliContext& ctx, const Options& o) {
     listingOf = std::make_unique<fsrecovery::FatListing>(*volume, outcome.params, model, clock);
   }
   fsrecovery::FolderListing& listing = *listingOf;
-  // After a Ctrl-C that stopped the scan, what was found is listed in full; a Ctrl-C that
-  // comes during the listing ends it.
-  std::stop_source listingStop;
-  std::stop_callback forward(ctx.stop.get_token(), [&] {
-    if (stopped) return;
-    listingStop.request_stop();
-  });
-  const auto token = listingStop.get_token();
-  const auto& tree = model.tree();
-  // Every folder is opened once, as a user selecting it would: lost folders take the names
-  // their parent's directory gives them.
-  const auto items = itemsInOrder(tree);
-  for (auto item : items) listing.readChildren(item, token);
-
-  std::optional<fsrecovery::ItemId> listed;
-  if (o.list) {
-    const auto item = findFolder(tree, *o.list);
-    if (item == fsrecovery::kNoItem) return fail(ctx, kExitUsage, "no folder " + *o.list);
-    listed = item;
-  }
-
-  if (o.json) {
-    std::vector<PathRow> folders;
-    std::vector<PathRow> files;
-    for (auto item : items) {
-      for (auto& row : fsrecovery::childFolderRows(
-               tree, item, ntfs ? fsrecovery::FolderTimes::Ntfs : fsrecovery::FolderTimes::Fat,
-               clock)) {
-        folders.push_back({folderPath(tree, row.treeItem), std::move(row)});
-      }
-    }
-    for (auto item : items) {
-      if (!o.all && (!listed || *listed != item)) continue;
-      const std::string path = folderPath(tree, item);
-      for (auto& row : listing.populate(item, token)) {
-        if (row.treeItem == fsrecovery::kNoItem) files.push_back({path, std::move(row)});
-      }
-    }
-    *ctx.out << basicJson(outcome, stopped, folders, files) << '\n';
-  } else {
-    const auto& p = outcome.params;
-    *ctx.out << p.fileSystemType << " volume " << p.devicePath << ", sectors " << p.firstSector
-             << " to " << p.lastSector << (outcome.calculated ? " (parameters calculated)" : "")
-             << ": " << model.nodes().size() << " folders\n";
-    if (o.tree || (!o.list && !o.all)) *ctx.out << fsrecovery::treeText(tree);
-    if (listed) printRows(*ctx.out, listing.populate(*listed, token));
-    if (o.all) {
-      for (auto item : items) {
-        if (tree.node(item) != nullptr && tree.node(item)->self == fsrecovery::kMiscellaneousSelf) {
-          continue;
-        }
-        std::vector<fsrecovery::FileListRow> files;
-        for (auto& row : listing.populate(item, token)) {
-          if (row.treeItem == fsrecovery::kNoItem) files.push_back(std::move(row));
-        }
-        *ctx.out << folderPath(tree, item) << ":\n";
-        printRows(*ctx.out, files);
-      }
-    }
-  }
-  return stopped || token.stop_requested() ? kExitInterrupted : kExitOk;
+  const auto& p = outcome.params;
+  const std::string headline = p.fileSystemType + " volume " + p.devicePath + ", sectors " +
+                               std::to_string(p.firstSector) + " to " +
+                               std::to_string(p.lastSector) +
+                               (outcome.calculated ? " (parameters calculated)" : "") + ": " +
+                               std::to_string(model.nodes().size()) + " folders";
+  return reportFolderResults(
+      ctx, model, listing, ntfs ? fsrecovery::FolderTimes::Ntfs : fsrecovery::FolderTimes::Fat,
+      clock, {o.tree, o.list, o.all, o.json}, stopped, headline,
+      [&](const std::vector<PathRow>& folders, const std::vector<PathRow>& files) {
+        return basicJson(outcome, stopped, folders, files);
+      });
 }
 
 }  // namespace

@@ -76,6 +76,13 @@ std::string basicJson(const fsrecovery::BasicSearchOutcome& outcome, bool stoppe
         .field("files_found", outcome.filesFound);
   }
   json.endObject();
+  writeFoldersAndFiles(json, p.fileSystemType == "NTFS", folders, files);
+  json.endObject();
+  return json.text();
+}
+
+void writeFoldersAndFiles(JsonText& json, bool ntfs, const std::vector<PathRow>& folders,
+                          const std::vector<PathRow>& files) {
   json.key("folders").beginArray();
   for (const auto& f : folders) {
     json.beginObject()
@@ -88,7 +95,6 @@ std::string basicJson(const fsrecovery::BasicSearchOutcome& outcome, bool stoppe
         .endObject();
   }
   json.endArray().key("files").beginArray();
-  const bool ntfs = p.fileSystemType == "NTFS";
   for (const auto& f : files) {
     json.beginObject()
         .field("path", f.folder + "/" + saving::sanitizeName(f.row.name))
@@ -107,8 +113,7 @@ std::string basicJson(const fsrecovery::BasicSearchOutcome& outcome, bool stoppe
         .field("sfn", f.row.sfn)
         .endObject();
   }
-  json.endArray().endObject();
-  return json.text();
+  json.endArray();
 }
 
 }  // namespace quendrix::cli

@@ -35,4 +35,8 @@ struct PathRow {
 std::string basicJson(const fsrecovery::BasicSearchOutcome& outcome, bool stopped,
                       const std::vector<PathRow>& folders, const std::vector<PathRow>& files);
 
+// The "folders" and "files" arrays of the --json documents, into an open object.
+void writeFoldersAndFiles(JsonText& json, bool ntfs, const std::vector<PathRow>& folders,
+                          const std::vector<PathRow>& files);
+
 }  // namespace quendrix::cli

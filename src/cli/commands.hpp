@@ -17,6 +17,7 @@ void addVideoCommand(CLI::App& app, CliContext& ctx);
 void addSignatureCommand(CLI::App& app, CliContext& ctx);
 void addTypesCommand(CLI::App& app, CliContext& ctx);
 void addBasicCommand(CLI::App& app, CliContext& ctx);
+void addDeepCommand(CLI::App& app, CliContext& ctx);
 
 // Builds the whole command line and runs it; returns the exit code.
 int runCli(int argc, const char* const* argv, CliContext& ctx);

@@ -25,6 +25,7 @@ int runCli(int argc, const char* const* argv, CliContext& ctx) {
   addSignatureCommand(app, ctx);
   addTypesCommand(app, ctx);
   addBasicCommand(app, ctx);
+  addDeepCommand(app, ctx);
 
   // Every command needs the signature files beside the executable, as the program always
   // checks them at start-up; help and version do not get this far.

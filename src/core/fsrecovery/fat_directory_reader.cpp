@@ -68,4 +68,24 @@ DirectoryEnd readDirectory(storage::Volume& volume, const std::vector<SectorRun>
   return DirectoryEnd::Exhausted;
 }
 
+void readRootFolders(storage::Volume& volume, const VolumeParams& params, RootDirTable& table,
+                     std::stop_token stop) {
+  EntryParseOptions options;
+  options.fat32 = isFat32(params);
+  options.mode = EntryMode::Folder;
+  options.volumeBytes = params.sizeInBytes;
+  readDirectory(volume, rootDirectorySectors(volume, params, stop), options, stop,
+                [&](const ParsedEntry& entry, storage::SectorNumber sector, unsigned) {
+                  RootDirRow row;
+                  row.self = entry.entry.firstCluster(options.fat32);
+                  row.name = entry.name;
+                  row.date = entry.entry.writeDate;
+                  row.time = entry.entry.writeTime;
+                  row.sector = sector;
+                  row.deleted = entry.deleted;
+                  table.append(std::move(row));
+                  return true;
+                });
+}
+
 }  // namespace quendrix::fsrecovery

@@ -7,6 +7,7 @@
 
 #include "fsrecovery/cluster_chain.hpp"
 #include "fsrecovery/fat_entry_parser.hpp"
+#include "fsrecovery/root_dir_table.hpp"
 #include "fsrecovery/volume_params.hpp"
 #include "storage/sector.hpp"
 #include "storage/volume.hpp"
@@ -45,5 +46,10 @@ using EntryVisitor =
 DirectoryEnd readDirectory(storage::Volume& volume, const std::vector<SectorRun>& sectors,
                            const EntryParseOptions& options, std::stop_token stop,
                            const EntryVisitor& visit);
+
+// The folders of the root directory, read in folder mode up to its end mark, appended to
+// `table` in directory order.
+void readRootFolders(storage::Volume& volume, const VolumeParams& params, RootDirTable& table,
+                     std::stop_token stop = {});
 
 }  // namespace quendrix::fsrecovery

@@ -123,12 +123,12 @@ class Arranger {
 }  // namespace
 
 void arrangeFolders(RecoveredItemModel& model, DirNameCounter& dirNames, ProgressSink& progress,
-                    std::uint32_t rootParent) {
+                    std::uint32_t rootParent, bool keepClusterIndex) {
   moveUnclaimedRootFolders(model);
   model.pending().sortOnParent();
   Arranger(model, dirNames, progress).run(rootParent);
   model.pending().clear();
-  model.clusterIndex().clear();
+  if (!keepClusterIndex) model.clusterIndex().clear();
 }
 
 }  // namespace quendrix::fsrecovery

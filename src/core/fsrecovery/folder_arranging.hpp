@@ -15,11 +15,13 @@ namespace quendrix::fsrecovery {
 // 4. breadth first over the FolderNodes, each node takes the pending folders naming it as
 //    parent, so whole subtrees attach;
 // 5. folders whose parent never turned up go under "QVX_Miscellaneous", each keeping the
-//    found folders below it; the pending table and the cluster index are then emptied.
+//    found folders below it; the pending table is then emptied, and the cluster index too
+//    unless `keepClusterIndex` (Deep Search arranges one found file system after the other
+//    into one tree, merging a folder into the one an earlier file system showed).
 // Pending folders without a name are called dirNames.next(). Progress runs over the pending
 // rows plus the nodes and advances per visited node. It always runs to the end: a stopped
 // scan still arranges what it found.
 void arrangeFolders(RecoveredItemModel& model, DirNameCounter& dirNames, ProgressSink& progress,
-                    std::uint32_t rootParent = 0);
+                    std::uint32_t rootParent = 0, bool keepClusterIndex = false);
 
 }  // namespace quendrix::fsrecovery

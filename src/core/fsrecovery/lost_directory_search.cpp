@@ -12,27 +12,6 @@ namespace quendrix::fsrecovery {
 
 namespace {
 
-// The folders of the root directory, read in folder mode up to its end mark.
-void readRootDirectory(storage::Volume& volume, const VolumeParams& params, RootDirTable& table,
-                       std::stop_token stop) {
-  EntryParseOptions options;
-  options.fat32 = isFat32(params);
-  options.mode = EntryMode::Folder;
-  options.volumeBytes = params.sizeInBytes;
-  readDirectory(volume, rootDirectorySectors(volume, params, stop), options, stop,
-                [&](const ParsedEntry& entry, storage::SectorNumber sector, unsigned) {
-                  RootDirRow row;
-                  row.self = entry.entry.firstCluster(options.fat32);
-                  row.name = entry.name;
-                  row.date = entry.entry.writeDate;
-                  row.time = entry.entry.writeTime;
-                  row.sector = sector;
-                  row.deleted = entry.deleted;
-                  table.append(std::move(row));
-                  return true;
-                });
-}
-
 // The root entry of a directory cluster. A folder renamed in place leaves its old entry,
 // deleted, beside the new one with the same first cluster: the live entry names the folder.
 // Every entry of the cluster is taken, as the folder is placed once.
@@ -57,7 +36,7 @@ LostDirectoryResult searchLostDirectories(storage::RawDeviceOpener& opener, stor
   const bool fat32 = isFat32(params);
   const auto scanFirst = clusterFirstSector(params, 2);
   if (!scanFirst || params.spc == 0 || *scanFirst > params.lastSector) {
-    readRootDirectory(volume, params, model.rootDir(), stop);
+    readRootFolders(volume, params, model.rootDir(), stop);
     return result;
   }
   auto reader = storage::ScanReader::open(opener, params.devicePath);
@@ -77,7 +56,7 @@ LostDirectoryResult searchLostDirectories(storage::RawDeviceOpener& opener, stor
   const std::uint64_t spc = params.spc;
   result.scan = scan.run(plan, stop, [&](const storage::ScannedBlock& block) {
     if (!rootRead) {
-      readRootDirectory(volume, params, model.rootDir(), stop);
+      readRootFolders(volume, params, model.rootDir(), stop);
       rootRead = true;
     }
     const std::uint64_t sectors = block.bytes.size() / storage::kSectorSize;
@@ -124,7 +103,7 @@ LostDirectoryResult searchLostDirectories(storage::RawDeviceOpener& opener, stor
     }
     return true;
   });
-  if (!rootRead) readRootDirectory(volume, params, model.rootDir(), stop);
+  if (!rootRead) readRootFolders(volume, params, model.rootDir(), stop);
   return result;
 }
 

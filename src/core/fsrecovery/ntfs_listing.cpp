@@ -44,6 +44,7 @@ std::vector<FileListRow> NtfsListing::populate(ItemId item, std::stop_token stop
   for (const auto& entry : model_.ntfsEntries().rowsOfParent(parent)) {
     if (stop.stop_requested()) break;
     rows.push_back(fileRow(entry));
+    if (!entry.size && missingSize_) rows.back().size = missingSize_(entry).value_or(0);
   }
   return rows;
 }

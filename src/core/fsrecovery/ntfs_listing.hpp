@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <stop_token>
 #include <vector>
 
@@ -27,7 +30,13 @@ class NtfsListing final : public FolderListing {
   // The file row of one entry-table row.
   static FileListRow fileRow(const NtfsEntryRow& entry);
 
+  // Where the size of a row whose size cell is empty comes from (Deep Search's MFT-record
+  // rows leave it to be read from the record); without it such rows show 0.
+  using SizeSource = std::function<std::optional<std::uint64_t>(const NtfsEntryRow&)>;
+  void setMissingSizeSource(SizeSource source) { missingSize_ = std::move(source); }
+
  private:
+  SizeSource missingSize_;
   RecoveredItemModel& model_;
   const LocalClock& clock_;
 };

@@ -1,0 +1,95 @@
+#include "deep_output.hpp"
+
+#include <cstdio>
+
+#include "json_text.hpp"
+
+namespace quendrix::cli {
+
+std::string deepJson(const deepsearch::DeepSearchRequest& request,
+                     const deepsearch::DeepSearchOutcome& outcome,
+                     const deepsearch::DeepScanTables& tables, bool stopped,
+                     const std::vector<PathRow>& folders, const std::vector<PathRow>& files) {
+  const auto& p = outcome.params;
+  const bool ntfs = request.wantedType == "NTFS";
+  JsonText json;
+  json.beginObject().key("scan").beginObject();
+  json.field("device", request.devicePath)
+      .field("first_sector", request.firstSector)
+      .field("last_sector", request.lastSector)
+      .field("wanted_type", request.wantedType)
+      .field("sectors_scanned", outcome.sectorsScanned)
+      .field("unreadable_sectors", outcome.unreadableSectors)
+      .field("found", outcome.foundCount)
+      .field("stopped", stopped);
+  if (ntfs) {
+    json.field("index_buffers", std::uint64_t{tables.indexBuffers.size()})
+        .field("files_found", outcome.filesFound)
+        .field("volume_start", outcome.ntfsOrigin.start)
+        .field("sectors_per_cluster", outcome.ntfsOrigin.spc)
+        .field("volume_start_derived", outcome.ntfsOrigin.derived);
+  } else {
+    json.field("boot_candidates", std::uint64_t{tables.boots.size()})
+        .field("directory_candidates", std::uint64_t{tables.dirs.size()});
+  }
+  json.endObject();
+  json.key("volume").beginObject();
+  json.field("device", p.devicePath)
+      .field("type", p.fileSystemType)
+      .field("first_sector", p.firstSector)
+      .field("last_sector", p.lastSector)
+      .field("sectors_per_cluster", p.spc)
+      .field("sectors_per_fat", p.spf)
+      .field("reserved_sectors", p.reserveSectors)
+      .field("root_start", p.rootStart)
+      .field("root_sectors", p.rootSectors)
+      .field("cluster0_start", p.cluster0Start)
+      .field("first_fat", p.firstFat)
+      .field("second_fat", p.secondFat)
+      .endObject();
+  json.key("found_file_systems").beginArray();
+  std::size_t number = 0;
+  for (const auto& fs : tables.found.rows()) {
+    const auto cells = fs.listCells(++number);
+    const auto& names = deepsearch::FoundFileSystem::kListColumns;
+    json.beginObject()
+        .field(names[0], cells[0])
+        .field(names[1], fs.type)
+        .field(names[2], fs.startSector)
+        .field(names[3], fs.endSector)
+        .field(names[4], cells[4])
+        .field(names[5], fs.spf)
+        .field(names[6], fs.spc)
+        .field(names[7], fs.rootSectors)
+        .field(names[8], fs.rootStart)
+        .field(names[9], fs.reserve)
+        .field(names[10], fs.cluster0Start)
+        .field(names[11], fs.firstFat)
+        .field(names[12], fs.secondFat)
+        .field(names[13], fs.totalSectors())
+        .field(names[14], fs.type)
+        .endObject();
+  }
+  json.endArray();
+  writeFoldersAndFiles(json, ntfs, folders, files);
+  json.endObject();
+  return json.text();
+}
+
+std::string foundFileSystemsText(const deepsearch::FoundFileSystemTable& found) {
+  std::string text;
+  std::size_t number = 0;
+  for (const auto& fs : found.rows()) {
+    const auto cells = fs.listCells(++number);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "  %zu  %-5s  start %llu  end %llu  %s  SPC %u  Cluster0Start %llu\n", number,
+                  fs.type.c_str(), static_cast<unsigned long long>(fs.startSector),
+                  static_cast<unsigned long long>(fs.endSector), cells[4].c_str(), fs.spc,
+                  static_cast<unsigned long long>(fs.cluster0Start));
+    text += line;
+  }
+  return text;
+}
+
+}  // namespace quendrix::cli

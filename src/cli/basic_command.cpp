@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "basic_output.hpp"
+#include "basic_save.hpp"
 #include "commands.hpp"
 #include "fsrecovery/basic_search.hpp"
 #include "fsrecovery/child_folder_rows.hpp"
@@ -28,6 +29,7 @@ struct Options {
   bool all = false;
   bool json = false;
   std::optional<std::string> fileSystem;  // SOURCE is a volume of this type, whatever sector 0 says
+  SaveOptions save;
 };
 
 // Folders found without a name are numbered for the whole run, as the program does.
@@ -139,6 +141,10 @@ int runBasic(CliContext& ctx, const Options& o) {
   // their parent's directory gives them.
   const auto items = itemsInOrder(tree);
   for (auto item : items) listing.readChildren(item, token);
+  if (o.save.wanted()) {
+    if (stopped || token.stop_requested()) return kExitInterrupted;
+    return runBasicSave(ctx, o.save, {model, listing, outcome.params, *volume, source->path});
+  }
 
   std::optional<fsrecovery::ItemId> listed;
   if (o.list) {
@@ -213,6 +219,7 @@ void addBasicCommand(CLI::App& app, CliContext& ctx) {
         for (auto& c : v) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return v;
       });
+  addSaveOptions(*cmd, o->save);
   cmd->callback([&ctx, o] { ctx.exitCode = runBasic(ctx, *o); });
 }
 

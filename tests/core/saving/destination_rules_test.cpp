@@ -213,6 +213,7 @@ TEST_F(DestinationRulesTest, WriteFailuresAreNotSuccess) {
     stop = false;
     decisions.fullMessages.clear();
     rules.startSave();
+    fs.files.clear();
     fs.spaceLeft = 4;
     fs.writeError = c.error;
     DestinationFileTarget target(rules, "/dest/f.bin", "f.bin");

@@ -94,12 +94,15 @@ class SaverTest : public ::testing::Test {
     root = model.ensureRoot();
     dir1 = add(fsrecovery::kNoItem, "dir1", 10);
     dir2 = add(dir1, "dir2", 20);
+    add(dir1, "dirX", 50);
     dir3 = add(fsrecovery::kNoItem, "dir3", 30);
+    add(fsrecovery::kNoItem, "dir4", 60);
     files.add(0, "root.txt");
     files.add(10, "one.txt");
     files.add(10, "two.txt");
     files.add(20, "deep.txt");
     files.add(30, "three.txt");
+    files.add(60, "four.txt");
   }
   ItemId add(ItemId parent, const std::string& name, std::uint32_t self) {
     fsrecovery::FolderToAdd f;
@@ -139,22 +142,24 @@ TEST_F(SaverTest, CountIsWhatTheWalkSaves) {
   const std::vector<Case> cases{
       {"everything",
        {&SaverTest::root},
+       6,
        5,
-       3,
-       {"/dest/dir1/", "/dest/dir1/dir2/", "/dest/dir1/dir2/deep.txt", "/dest/dir1/one.txt",
-        "/dest/dir1/two.txt", "/dest/dir3/", "/dest/dir3/three.txt", "/dest/root.txt"}},
+       {"/dest/dir1/", "/dest/dir1/dir2/", "/dest/dir1/dir2/deep.txt", "/dest/dir1/dirX/",
+        "/dest/dir1/one.txt", "/dest/dir1/two.txt", "/dest/dir3/", "/dest/dir3/three.txt",
+        "/dest/dir4/", "/dest/dir4/four.txt", "/dest/root.txt"}},
       // dir1 is partial: it counts as a folder, but its own files stay out.
       {"a folder under a partial one",
        {&SaverTest::dir2},
        1,
        2,
        {"/dest/dir1/", "/dest/dir1/dir2/", "/dest/dir1/dir2/deep.txt"}},
+      // "Root" is partial: the root directory's files stay out.
       {"two folders, root partial",
        {&SaverTest::dir1, &SaverTest::dir3},
        4,
-       3,
-       {"/dest/dir1/", "/dest/dir1/dir2/", "/dest/dir1/dir2/deep.txt", "/dest/dir1/one.txt",
-        "/dest/dir1/two.txt", "/dest/dir3/", "/dest/dir3/three.txt"}},
+       4,
+       {"/dest/dir1/", "/dest/dir1/dir2/", "/dest/dir1/dir2/deep.txt", "/dest/dir1/dirX/",
+        "/dest/dir1/one.txt", "/dest/dir1/two.txt", "/dest/dir3/", "/dest/dir3/three.txt"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,7 +225,7 @@ TEST_F(SaverTest, HostileNamesStayInsideTheDestination) {
   for (const auto& [f, bytes] : fs.files) EXPECT_TRUE(f.starts_with("/dest/")) << f;
   EXPECT_TRUE(fs.files.contains("/dest/__/__"));
   EXPECT_TRUE(fs.files.contains("/dest/__/a_b"));
-  EXPECT_TRUE(fs.files.contains("/dest/__/.._..")) << ::testing::PrintToString(fs.below("/dest"));
+  EXPECT_TRUE(fs.folders.contains("/dest/__/.._.."));
   EXPECT_TRUE(fs.files.contains("/dest/__/.._../x_y"));
   EXPECT_TRUE(fs.files.contains("/dest/__/.._../_"));
 }
@@ -243,7 +248,7 @@ TEST_F(SaverTest, OtherWriteFailuresCountTheFileFailedAndGoOn) {
   const auto outcome = save();
   EXPECT_EQ(outcome.result, SaveOutcome::Result::Completed);
   EXPECT_EQ(outcome.totals.filesSaved, 2U);
-  EXPECT_EQ(outcome.totals.filesFailed, 3U);
+  EXPECT_EQ(outcome.totals.filesFailed, 4U);
   EXPECT_TRUE(decisions.fullMessages.empty());
 }
 
@@ -271,10 +276,12 @@ TEST_F(SaverTest, ListScopeSavesRowsAndWholeFolders) {
   list.rows = {folderRow, fileRow("root.txt", 3), other};
   const auto outcome = save(SaveScope::List, list);
   EXPECT_EQ(outcome.totals.totalFiles, 4U);
-  EXPECT_EQ(outcome.totals.totalFolders, 2U);
-  EXPECT_EQ(fs.below("/dest"), (std::vector<std::string>{
-                                   "/dest/dir1/", "/dest/dir1/dir2/", "/dest/dir1/dir2/deep.txt",
-                                   "/dest/dir1/one.txt", "/dest/dir1/two.txt", "/dest/root.txt"}));
+  EXPECT_EQ(outcome.totals.totalFolders, 3U);
+  const std::vector<std::string> written{
+      "/dest/dir1/",      "/dest/dir1/dir2/",   "/dest/dir1/dir2/deep.txt",
+      "/dest/dir1/dirX/", "/dest/dir1/one.txt", "/dest/dir1/two.txt",
+      "/dest/root.txt"};
+  EXPECT_EQ(fs.below("/dest"), written);
   // The row's own date and time.
   EXPECT_EQ(fs.times["/dest/root.txt"], 1299505510);
 }

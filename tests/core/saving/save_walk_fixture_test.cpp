@@ -7,6 +7,7 @@
 #include "core/saving/memory_destination.hpp"
 #include "fsrecovery/basic_search.hpp"
 #include "fsrecovery/fat_listing.hpp"
+#include "fsrecovery/ntfs_listing.hpp"
 #include "fsrecovery/tree_text.hpp"
 #include "saving/recovered_data_saver.hpp"
 #include "support/fixed_clock.hpp"
@@ -37,19 +38,35 @@ class SizeExtractor final : public FileExtractor {
   }
 };
 
-class FatSaveWalk : public ::testing::TestWithParam<const char*> {
+struct WalkImage {
+  const char* file;  // under the fixture folder
+  const char* type;
+  const char* folder;     // a folder to save alone
+  std::uint64_t folders;  // it and the folders below it
+  const char* inside;     // a file it holds, as saved
+};
+
+class SaveWalkFixture : public ::testing::TestWithParam<WalkImage> {
  protected:
   void SetUp() override {
+    if (ntfs() && std::filesystem::exists(test::fixtureDir() / "ntfs" / "fuse-unavailable")) {
+      GTEST_SKIP() << "FUSE cannot mount here: no filled NTFS fixture";
+    }
     QUENDRIX_REQUIRE_FIXTURE(path());
     image = std::make_unique<test::PatchedImage>(path());
     const std::uint64_t sectors = std::filesystem::file_size(path()) / 512;
-    const std::string type = std::string(GetParam()) == "fat32.img" ? "FAT32" : "FAT16";
     fsrecovery::BasicSearch search(*image, model, dirNames, clock, reporter);
     NullProgressSink progress;
-    outcome = search.run({"image", 0, sectors, type}, progress, {});
+    outcome = search.run({"image", 0, sectors, GetParam().type}, progress, {});
     ASSERT_EQ(outcome.result, fsrecovery::BasicSearchOutcome::Result::Completed);
     volume = storage::Volume::open(*image, "image", 0, sectors);
-    listing = std::make_unique<fsrecovery::FatListing>(*volume, outcome.params, model, clock);
+    if (ntfs()) {
+      listing = std::make_unique<fsrecovery::NtfsListing>(model, clock);
+      files = std::make_unique<NtfsFolderFiles>(model.ntfsEntries(), *volume, outcome.params);
+    } else {
+      listing = std::make_unique<fsrecovery::FatListing>(*volume, outcome.params, model, clock);
+      files = std::make_unique<FatFolderFiles>(*volume, outcome.params);
+    }
     model.tree().walk(fsrecovery::kNoItem, [&](ItemId item, int) {
       items.push_back(item);
       return fsrecovery::WalkStep::Descend;
@@ -57,7 +74,8 @@ class FatSaveWalk : public ::testing::TestWithParam<const char*> {
     for (auto item : items) listing->readChildren(item);
     fs.folders.insert("/dest");
   }
-  std::filesystem::path path() const { return test::fixtureDir() / "fat" / GetParam(); }
+  bool ntfs() const { return std::string(GetParam().type) == "NTFS"; }
+  std::filesystem::path path() const { return test::fixtureDir() / GetParam().file; }
 
   // Every file the listing shows, as destination paths.
   std::vector<std::string> listedFiles() {
@@ -81,7 +99,8 @@ class FatSaveWalk : public ::testing::TestWithParam<const char*> {
   test::RecordingReporter reporter;
   fsrecovery::BasicSearchOutcome outcome;
   std::unique_ptr<storage::Volume> volume;
-  std::unique_ptr<fsrecovery::FatListing> listing;
+  std::unique_ptr<fsrecovery::FolderListing> listing;
+  std::unique_ptr<FolderFileSource> files;
   std::vector<ItemId> items;
   test::MemoryDestination fs;
   test::ScriptedDecisions decisions;
@@ -89,13 +108,12 @@ class FatSaveWalk : public ::testing::TestWithParam<const char*> {
   std::atomic<bool> skip{false};
 };
 
-TEST_P(FatSaveWalk, SavesEveryListedFileWhereTheTreeShowsIt) {
+TEST_P(SaveWalkFixture, SavesEveryListedFileWhereTheTreeShowsIt) {
   model.tree().setChecked(model.tree().firstTopLevel(), true);
-  FatFolderFiles files(*volume, outcome.params);
   FileSystemSwitch switcher;
   SizeExtractor extractor;
   DestinationRules rules(fs, decisions, "/dest", stop);
-  RecoveredDataSaver saver(model, files, switcher, extractor, rules, skip);
+  RecoveredDataSaver saver(model, *files, switcher, extractor, rules, skip);
   const auto result = saver.save(SaveScope::Tree, {});
   EXPECT_EQ(result.result, SaveOutcome::Result::Completed);
   const auto expected = listedFiles();
@@ -107,30 +125,37 @@ TEST_P(FatSaveWalk, SavesEveryListedFileWhereTheTreeShowsIt) {
   EXPECT_EQ(result.totals.filesSaved, result.totals.totalFiles);
   EXPECT_EQ(result.totals.foldersProcessed, result.totals.totalFolders);
   EXPECT_EQ(result.totals.totalFolders, items.size() - 1);
-  // The date of the directory entry: the fixture was written after 2020.
+  // The date of the directory entry or record: the fixture was written after 2020.
   for (const auto& [path, seconds] : fs.times) EXPECT_GT(seconds, 1577836800) << path;
   EXPECT_EQ(fs.times.size(), fs.files.size());
 }
 
-TEST_P(FatSaveWalk, CountOfOneFolderIsWhatItsSaveWrites) {
-  const ItemId photos = model.tree().findByPath("Root/Photos");
-  ASSERT_NE(photos, fsrecovery::kNoItem);
-  model.tree().setChecked(photos, true);
-  FatFolderFiles files(*volume, outcome.params);
+TEST_P(SaveWalkFixture, CountOfOneFolderIsWhatItsSaveWrites) {
+  const ItemId folder = model.tree().findByPath(GetParam().folder);
+  ASSERT_NE(folder, fsrecovery::kNoItem);
+  model.tree().setChecked(folder, true);
   FileSystemSwitch switcher;
   SizeExtractor extractor;
   DestinationRules rules(fs, decisions, "/dest", stop);
-  RecoveredDataSaver saver(model, files, switcher, extractor, rules, skip);
+  RecoveredDataSaver saver(model, *files, switcher, extractor, rules, skip);
   const auto counted = saver.count(SaveScope::Tree, {});
   const auto result = saver.save(SaveScope::Tree, {});
   EXPECT_EQ(counted.totalFiles, result.totals.filesSaved);
-  EXPECT_EQ(counted.totalFolders, 3U);
-  EXPECT_TRUE(fs.files.contains("/dest/Photos/Holiday 2024/Day Two/NOTES.TXT"))
-      << ::testing::PrintToString(fs.below("/dest"));
-  EXPECT_FALSE(fs.files.contains("/dest/ROOT.TXT"));
+  EXPECT_EQ(counted.totalFolders, GetParam().folders);
+  EXPECT_TRUE(fs.files.contains(GetParam().inside)) << ::testing::PrintToString(fs.below("/dest"));
+  // "Root" is partial: none of the root directory's files.
+  for (const auto& [path, bytes] : fs.files) {
+    EXPECT_NE(path.find('/', std::string("/dest/").size()), std::string::npos) << path;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, FatSaveWalk, ::testing::Values("fat16.img", "fat32.img"));
+INSTANTIATE_TEST_SUITE_P(Images, SaveWalkFixture,
+                         ::testing::Values(WalkImage{"fat/fat16.img", "FAT16", "Root/Photos", 3,
+                                                     "/dest/Photos/Holiday 2024/Day Two/NOTES.TXT"},
+                                           WalkImage{"fat/fat32.img", "FAT32", "Root/Photos", 3,
+                                                     "/dest/Photos/Holiday 2024/Day Two/NOTES.TXT"},
+                                           WalkImage{"ntfs/tree.img", "NTFS", "Root/docs", 2,
+                                                     "/dest/docs/sub/b.jpg"}));
 
 }  // namespace
 }  // namespace quendrix::saving

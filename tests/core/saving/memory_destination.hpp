@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -108,6 +109,8 @@ class ScriptedDecisions final : public saving::SaveDecisions {
   std::vector<std::string> longPathAsked;
   std::vector<std::string> fullMessages;
   std::vector<std::string> invalid;
+  std::function<void(std::uint64_t started)> onFileStarted;
+  std::uint64_t started = 0;
 
   ReplaceChoice replace(const std::string& existing, const std::string&) override {
     replaceAsked.push_back(existing);
@@ -126,6 +129,10 @@ class ScriptedDecisions final : public saving::SaveDecisions {
   void destinationFull(std::string_view message) override { fullMessages.emplace_back(message); }
   bool confirmSameDevice(const std::string&) override { return false; }
   void invalidEntry(std::string_view path) override { invalid.emplace_back(path); }
+  void fileStarted(std::string_view, std::string_view, std::uint64_t) override {
+    ++started;
+    if (onFileStarted) onFileStarted(started);
+  }
 };
 
 }  // namespace quendrix::test

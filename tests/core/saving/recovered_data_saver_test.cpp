@@ -76,6 +76,10 @@ class FakeExtractor final : public FileExtractor {
         target.close();
         return ExtractResult::Stopped;
       }
+      if (control.skip->exchange(false)) {
+        target.close();
+        return ExtractResult::Skipped;
+      }
       const auto n = std::min<std::uint64_t>(4, file.size - written);
       if (!target.write(std::as_bytes(std::span(block).first(n)))) {
         target.close();
@@ -239,6 +243,39 @@ TEST_F(SaverTest, FullDestinationStopsTheSaveAfterOneMessage) {
   EXPECT_EQ(outcome.totals.filesSaved, 2U);
   EXPECT_EQ(outcome.totals.filesFailed, 1U);
   EXPECT_EQ(extractor.names.size(), 3U);
+}
+
+TEST_F(SaverTest, StopAndSkipDuringTheWalk) {
+  struct Case {
+    std::string name;
+    bool stopping;
+    SaveOutcome::Result result;
+    std::uint64_t handed;
+    std::uint64_t saved;
+    std::uint64_t skipped;
+  };
+  const std::vector<Case> cases{
+      // Stop as the second file begins: it is closed as it is, nothing after it is written.
+      {"stop", true, SaveOutcome::Result::Stopped, 2, 1, 1},
+      // Skip leaves that file and goes on with the next.
+      {"skip", false, SaveOutcome::Result::Completed, 6, 5, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs.files.clear();
+    stop = false;
+    decisions.started = 0;
+    decisions.onFileStarted = [&](std::uint64_t n) {
+      if (n == 2) (c.stopping ? stop : skip).store(true);
+    };
+    model.tree().setChecked(root, true);
+    const auto outcome = save();
+    EXPECT_EQ(outcome.result, c.result);
+    EXPECT_EQ(outcome.totals.filesProcessed, c.handed);
+    EXPECT_EQ(outcome.totals.filesSaved, c.saved);
+    EXPECT_EQ(outcome.totals.filesSkipped, c.skipped);
+    EXPECT_FALSE(skip.load());
+  }
 }
 
 TEST_F(SaverTest, OtherWriteFailuresCountTheFileFailedAndGoOn) {

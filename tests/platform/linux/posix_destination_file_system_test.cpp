@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <filesystem>
+#include <map>
 
 #include "same_device.hpp"
 #include "saving_platform.hpp"
@@ -107,6 +110,53 @@ TEST(SameDeviceTest, ImageSourceAndItsOwnFileSystem) {
   struct stat b {};
   if (stat(dir.path().c_str(), &a) == 0 && stat("/dev/shm", &b) == 0 && a.st_dev != b.st_dev) {
     EXPECT_FALSE(destinationOnSource("/dev/shm", image));
+  }
+}
+
+// The block device nodes of /dev by their device number.
+std::map<dev_t, std::string> blockDevices() {
+  std::map<dev_t, std::string> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/dev", ec)) {
+    struct stat st {};
+    if (stat(e.path().c_str(), &st) == 0 && S_ISBLK(st.st_mode)) out.emplace(st.st_rdev, e.path());
+  }
+  return out;
+}
+
+TEST(SameDeviceTest, DiskSourceAndItsPartitions) {
+  test::TempDir dir;
+  struct stat here {};
+  ASSERT_EQ(stat(dir.path().c_str(), &here), 0);
+  const auto devices = blockDevices();
+  const auto own = devices.find(here.st_dev);
+  if (own == devices.end() || devices.size() < 2) {
+    GTEST_SKIP() << "no block device node for the temporary folder's file system";
+  }
+  const auto other = own == devices.begin() ? std::next(own) : devices.begin();
+  test::TempDir sys;
+  // The temporary folder's device, seen as a partition of the other device.
+  const auto majorMinor = [](dev_t d) {
+    return std::to_string(major(d)) + ":" + std::to_string(minor(d));
+  };
+  std::filesystem::create_directories(sys / "devices/disk/part1");
+  test::writeFile(sys / "devices/disk/part1/partition", "1\n");
+  test::writeFile(sys / "devices/disk/dev", majorMinor(other->first) + "\n");
+  std::filesystem::create_directories(sys / "byDev");
+  std::filesystem::create_directory_symlink(sys / "devices/disk/part1",
+                                            sys / "byDev" / majorMinor(here.st_dev));
+  struct Case {
+    std::string source;
+    std::filesystem::path sysfs;
+    bool same;
+  };
+  const std::vector<Case> cases{
+      {own->second, sys / "nothing", true},     // the device itself
+      {other->second, sys / "nothing", false},  // another device
+      {other->second, sys / "byDev", true},     // a partition of the source disk
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(destinationOnSource(dir.path().string(), c.source, c.sysfs), c.same) << c.source;
   }
 }
 

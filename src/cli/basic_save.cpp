@@ -196,14 +196,13 @@ int runBasicSave(CliContext& ctx, const SaveOptions& o, ScannedVolume scanned) {
     list.folder = folder;
     list.rows.push_back(*row);
   }
-  if (!saving::DestinationRules::prepareDestination(*fs, dest)) {
-    return fail(ctx, kExitFailure, std::string(saving::kInvalidDestinationText));
-  }
-
   auto extractor = extractorFor(scanned.volume, scanned.params);
   if (!extractor) {
     return fail(ctx, kExitFailure,
                 "saving from " + scanned.params.fileSystemType + " volumes is not available");
+  }
+  if (!saving::DestinationRules::prepareDestination(*fs, dest)) {
+    return fail(ctx, kExitFailure, std::string(saving::kInvalidDestinationText));
   }
   saving::FileSystemSwitch switcher;
   saving::DestinationRules rules(*fs, decisions, dest, stop);

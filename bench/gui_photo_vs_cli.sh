@@ -13,8 +13,9 @@ cmake -S "$root" -B "$build" >/dev/null
 cmake --build "$build" -j2 --target quendrix gui_photo_bench >/dev/null
 work=${QUENDRIX_BENCH_DIR:-/tmp/quendrix-gui-bench}
 mkdir -p "$work"
-img=${2:-$work/photos.img}
-if [ ! -f "$img" ]; then
+photos=$work/photos.img
+if [ -z "${2:-}" ] && [ ! -f "$photos" ]; then
+  img=$photos
   echo "bench: making $img (once)"
   rm -f "$img.part"
   for i in $(seq 1 300); do
@@ -24,6 +25,13 @@ if [ ! -f "$img" ]; then
     head -c $(((512 - size % 512) % 512)) /dev/zero >>"$img.part"
     head -c 1M /dev/urandom >>"$img.part"
   done
+  mv "$img.part" "$img"
+fi
+# One pass over 300 photos takes a fraction of a second, too short to time against the start-up
+# of either program: by default the image holds them four times over (1200 photos, 1.3 GB).
+img=${2:-$work/photos-x4.img}
+if [ ! -f "$img" ]; then
+  cat "$photos" "$photos" "$photos" "$photos" >"$img.part"
   mv "$img.part" "$img"
 fi
 cat "$img" >/dev/null

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Carving benchmark: times `quendrix photo --no-thorough`, PhotoRec and foremost on the same
+# Carving benchmark: times `quendrix photo` (both passes), PhotoRec and foremost on the same
 # page-cached image of at least 1 GiB, and reports for each tool its throughput, its peak
 # resident memory, its recall (originals that come back as the prefix of a carved file), its
 # byte-exact recoveries, and its output bytes against the bytes of the originals it recovered.
@@ -9,7 +9,8 @@
 #
 # Environment: BENCH_SIZE_MIB (image size when it is built, default 1100), QUENDRIX (the
 # binary, default build/bin/quendrix), BENCH_TOOLS (default "quendrix photorec foremost"),
-# BENCH_KEEP=1 keeps every tool's output under WORKDIR/out.
+# BENCH_KEEP=1 keeps every tool's output under WORKDIR/out, BENCH_GENERAL_ONLY=1 runs the Photo
+# search's first pass alone (--no-thorough).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -68,7 +69,10 @@ for tool in $tools; do
   case $tool in
     quendrix)
       if [ -x "$quendrix" ] && "$quendrix" photo --help 2>/dev/null | grep -q -- --no-thorough; then
-        measure quendrix "$work/out/quendrix" "$quendrix" photo "$img" --dest "$work/out/quendrix" --no-thorough ${QUENDRIX_ARGS:-}
+        # The default Photo search runs both passes; BENCH_GENERAL_ONLY=1 times the first alone.
+        general_only=()
+        [ -z "${BENCH_GENERAL_ONLY:-}" ] || general_only=(--no-thorough)
+        measure quendrix "$work/out/quendrix" "$quendrix" photo "$img" --dest "$work/out/quendrix" "${general_only[@]}" ${QUENDRIX_ARGS:-}
       else
         echo "bench: quendrix skipped: '$quendrix photo' is not available (build the photo command first)" >&2
       fi
@@ -89,7 +93,7 @@ column -t -s "$(printf '\t')" "$results"
 awk -F'\t' 'NR > 1 && $2 == 0 { speed[$1] = $4; exact[$1] = $10 }
   END {
     if ("quendrix" in speed && "photorec" in speed)
-      printf "quendrix / photorec throughput: %.2fx (target >= 3)\n", speed["quendrix"] / speed["photorec"]
+      printf "quendrix / photorec throughput: %.2fx (target >= 5)\n", speed["quendrix"] / speed["photorec"]
     if ("quendrix" in speed && "photorec" in speed)
       printf "exact recoveries: quendrix %s, photorec %s\n", exact["quendrix"], exact["photorec"]
     if ("quendrix" in speed && "foremost" in speed)

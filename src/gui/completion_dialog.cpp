@@ -70,9 +70,11 @@ CompletionDialog::CompletionDialog(SearchMode mode, bool stopped, QWidget* paren
                      "striped, mirrored, and RAID-5 volumes etc), you Must perform 'Logical "
                      "Scanning' of drive by selecting the logical drive (e.g. Drive letter C:, "
                      "D: or E: etc) from the Drives list tree."));
-  addText(QStringLiteral("If you are facing difficulties in recovering your data, send email with "
-                         "the details of your data loss case to ") +
-          QString::fromUtf8(kSupportEmail));
+  if (hasSupportEmail()) {
+    addText(QStringLiteral("If you are facing difficulties in recovering your data, send email "
+                           "with the details of your data loss case to ") +
+            QString::fromUtf8(kSupportEmail));
+  }
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   auto* ok = new QPushButton(QStringLiteral("OK"));

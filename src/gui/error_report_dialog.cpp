@@ -45,11 +45,16 @@ ErrorReportDialog::ErrorReportDialog(const diagnostics::ErrorIdentity& id, QWidg
   auto* buttons = new QHBoxLayout;
   auto* copy = new QPushButton(QStringLiteral("Copy Information"));
   copy->setObjectName(QStringLiteral("copyInformation"));
-  auto* contact = new QPushButton(QStringLiteral("Contact Support"));
   auto* ok = new QPushButton(QStringLiteral("OK"));
   ok->setDefault(true);
   buttons->addWidget(copy);
-  buttons->addWidget(contact);
+  // Without a support address the mail would go nowhere: the button is left out.
+  if (hasSupportEmail()) {
+    auto* contact = new QPushButton(QStringLiteral("Contact Support"));
+    contact->setObjectName(QStringLiteral("contactSupport"));
+    buttons->addWidget(contact);
+    connect(contact, &QPushButton::clicked, this, &ErrorReportDialog::mailSupport);
+  }
   buttons->addStretch();
   buttons->addWidget(ok);
   layout->addLayout(buttons);
@@ -58,24 +63,32 @@ ErrorReportDialog::ErrorReportDialog(const diagnostics::ErrorIdentity& id, QWidg
     QApplication::clipboard()->setText(report_->toPlainText());
     showMessage(this, QStringLiteral("Information has been copied successfully."));
   });
-  connect(contact, &QPushButton::clicked, this, [this] {
-    QString body = report_->toPlainText();
-    const auto from = body.indexOf(QStringLiteral("Error while executing"));
-    body = body.mid(from < 0 ? 0 : from).trimmed();
-    body.replace(QStringLiteral("\r\n"), QStringLiteral("%0A"));
-    body.replace(QStringLiteral("\n"), QStringLiteral("%0A"));
-    body.replace(QStringLiteral("\""), QStringLiteral("%22"));
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QString::fromUtf8(kSupportEmail) +
-                                   QStringLiteral("?subject= Quendrix (Photo and Video) "
-                                                  "Question&body=") +
-                                   body + QStringLiteral("%0A%0A")));
-  });
-  connect(howTo, &QPushButton::clicked, this, [this] {
-    showMessage(this, QStringLiteral("Right-click on Computer > Manage > Disk Management > select "
-                                     "your Storage Media and take screenshot.\n\n\nRight-click "
-                                     "on Computer > Properties> > take screenshot."));
-  });
+  connect(howTo, &QPushButton::clicked, this,
+          [this] { showMessage(this, hardwareDetailsAdvice(findDiskUtility())); });
   resize(620, 440);
+}
+
+void ErrorReportDialog::mailSupport() {
+  QString body = report_->toPlainText();
+  const auto from = body.indexOf(QStringLiteral("Error while executing"));
+  body = body.mid(from < 0 ? 0 : from).trimmed();
+  body.replace(QStringLiteral("\r\n"), QStringLiteral("%0A"));
+  body.replace(QStringLiteral("\n"), QStringLiteral("%0A"));
+  body.replace(QStringLiteral("\""), QStringLiteral("%22"));
+  QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QString::fromUtf8(kSupportEmail) +
+                                 QStringLiteral("?subject= Quendrix (Photo and Video) "
+                                                "Question&body=") +
+                                 body + QStringLiteral("%0A%0A")));
+}
+
+QString ErrorReportDialog::hardwareDetailsAdvice(const std::optional<DiskUtility>& utility) {
+  const QString media =
+      utility ? QStringLiteral("Open ") + utility->name +
+                    QStringLiteral(" > select your Storage Media and take screenshot.")
+              : QStringLiteral(
+                    "Open a terminal > run 'lsblk -o NAME,SIZE,MODEL,TRAN' > take "
+                    "screenshot.");
+  return media + QStringLiteral("\n\n\nOpen Settings > About > take screenshot.");
 }
 
 QString ErrorReportDialog::reportText() const {

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "app_context.hpp"
 #include "carving/signature_file.hpp"
@@ -21,9 +22,8 @@ int main(int argc, char** argv) {
   context.errorLogPath = context.platform.errorLogPath();
   context.tempFolder = QDir::tempPath();
 
-  // A recovery log given on the command line opens Basic or Deep Search, which this program
-  // does not have yet: the log is not read.
-  (void)startup::normaliseCommandLine(startup::joinArguments(argc, argv));
+  // A recovery log given on the command line (a .DPR opened from the file manager).
+  const auto commandLine = startup::joinArguments(argc, argv);
 
   auto failure = carving::checkStartupSignatureFiles(context.signatureFolder);
   if (!failure) failure = carving::loadPhotoSignatures(context.signatureFolder, context.photo);
@@ -37,5 +37,7 @@ int main(int argc, char** argv) {
   gui::MainWindow window(context);
   window.watchDevices();
   window.show();
+  QTimer::singleShot(0, &window,
+                     [&window, &commandLine] { window.handleCommandLine(commandLine); });
   return app.exec();
 }

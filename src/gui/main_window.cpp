@@ -1,6 +1,7 @@
 #include "main_window.hpp"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,17 +10,21 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "about_dialog.hpp"
 #include "diagnostics/report_text.hpp"
+#include "disk_utility.hpp"
 #include "drive_page.hpp"
 #include "messages.hpp"
 #include "no_device_dialog.hpp"
 #include "photo_window.hpp"
+#include "screen_fit.hpp"
 #include "shell_open.hpp"
+#include "startup/command_line.hpp"
 #include "thumbnail_geometry.hpp"
 #include "video_window.hpp"
 #include "wait_box.hpp"
@@ -99,7 +104,18 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
   connect(log, &QPushButton::clicked, this, &MainWindow::openErrorLog);
 
   waitBox_ = new WaitBox(this);
+  deviceReload_.setSingleShot(true);
+  deviceReload_.setInterval(3000);
+  connect(&deviceReload_, &QTimer::timeout, this, &MainWindow::reloadForDevice);
   resize(760, 360);
+  fitToScreen(this);
+  // A change of the screen's resolution fits the windows to it again.
+  if (auto* display = screen()) {
+    connect(display, &QScreen::availableGeometryChanged, this, [this] {
+      fitToScreen(this);
+      if (search_) fitToScreen(search_);
+    });
+  }
 }
 
 MainWindow::~MainWindow() {
@@ -156,26 +172,38 @@ void MainWindow::chooseMode(SearchMode mode) {
   ++windowsCreated_;
   search_ = window;
   noDevice_ = new NoDeviceDialog(window->drivePage(), window);
+  noDevice_->setReloadDelay(deviceReload_.interval());
   connect(window, &SearchWindow::drivesLoaded, this, &MainWindow::drivesLoaded);
   connect(window, &SearchWindow::closed, this, &MainWindow::searchClosed);
   window->drivePage()->reload();
 }
 
 void MainWindow::drivesLoaded(bool holdsDrives) {
-  if (!loading_) return;
+  if (!loading_) {
+    // A reload after a device event: with no drive left the user is told how to connect one.
+    if (std::exchange(reloadingForDevice_, false) && !holdsDrives && !noDevice_->isVisible())
+      askForDevice();
+    return;
+  }
   loading_ = false;
   waitBox_->finish();
   hide();
   search_->show();
   search_->raise();
   emit searchWindowShown(search_);
-  if (!holdsDrives && noDevice_->exec() != QDialog::Accepted) search_->close();
+  if (!holdsDrives) askForDevice();
+}
+
+void MainWindow::askForDevice() {
+  if (noDevice_->exec() != QDialog::Accepted && search_) search_->close();
 }
 
 void MainWindow::searchClosed() {
   if (search_) search_->deleteLater();
   search_ = nullptr;
   noDevice_ = nullptr;
+  deviceReload_.stop();
+  reloadingForDevice_ = false;
   mode_ = SearchMode::None;
   show();
   raise();
@@ -186,10 +214,8 @@ void MainWindow::openErrorLog() {
 }
 
 void MainWindow::openDiskManagement() {
-  for (const char* program : {"gnome-disks", "partitionmanager", "kdepartitionmanager"}) {
-    const auto path = QStandardPaths::findExecutable(QString::fromUtf8(program));
-    if (!path.isEmpty() && QProcess::startDetached(path, {})) return;
-  }
+  if (const auto utility = findDiskUtility(); utility && QProcess::startDetached(utility->path, {}))
+    return;
   showMessage(this, QStringLiteral("No disk utility is installed: install gnome-disks or "
                                    "partitionmanager to manage disks and partitions."));
 }
@@ -209,24 +235,61 @@ void MainWindow::watchDevices() {
     deviceNotifier_ = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
     connect(deviceNotifier_.get(), &QSocketNotifier::activated, this, [this] {
       storage::DeviceCallbacks callbacks;
-      bool arrived = false;
+      bool arrived = false, removed = false;
       callbacks.onArrival = [&arrived](const storage::DeviceEvent&) { arrived = true; };
+      callbacks.onRemoval = [&removed](const storage::DeviceEvent&) { removed = true; };
       deviceMonitor_->dispatchPending(callbacks);
-      if (arrived) deviceArrived();
+      if (arrived || removed) deviceChanged(arrived);
     });
     return;
   }
   monitor_.start([this, monitor](std::stop_token stop) {
     storage::DeviceCallbacks callbacks;
     callbacks.onArrival = [this](const storage::DeviceEvent&) {
-      QMetaObject::invokeMethod(this, &MainWindow::deviceArrived, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this] { deviceChanged(true); }, Qt::QueuedConnection);
+    };
+    callbacks.onRemoval = [this](const storage::DeviceEvent&) {
+      QMetaObject::invokeMethod(
+          this, [this] { deviceChanged(false); }, Qt::QueuedConnection);
     };
     monitor->run(callbacks, stop);
   });
 }
 
-void MainWindow::deviceArrived() {
-  if (noDevice_ != nullptr && noDevice_->isVisible()) noDevice_->retry();
+void MainWindow::setReloadDelay(int milliseconds) {
+  deviceReload_.setInterval(milliseconds);
+  if (noDevice_ != nullptr) noDevice_->setReloadDelay(milliseconds);
+}
+
+void MainWindow::deviceChanged(bool arrival) {
+  if (noDevice_ != nullptr && noDevice_->isVisible()) {
+    if (arrival) noDevice_->retry();
+    return;
+  }
+  // A device brings several events (the disk, then each partition): the wait restarts with
+  // each, so that one reload follows them all.
+  if (search_ && !loading_ && search_->page() == 0) deviceReload_.start();
+}
+
+void MainWindow::reloadForDevice() {
+  if (!search_ || loading_ || search_->page() != 0 || search_->searching()) return;
+  auto* drives = search_->drivePage();
+  if (drives->loading() || drives->searchingPartitions()) return;
+  reloadingForDevice_ = true;
+  drives->reload();
+}
+
+void MainWindow::handleCommandLine(const std::string& commandLine) {
+  const auto path = QString::fromStdString(startup::normaliseCommandLine(commandLine));
+  if (path.isEmpty()) return;
+  showMessage(this,
+              QStringLiteral("Opening a recovery Log (index of recovered files and folders) file "
+                             "comes with the Basic Search and Deep Search windows, which this "
+                             "version of Quendrix (Photo and Video) does not have yet.\n\nThe "
+                             "log was not opened: ") +
+                  QDir::toNativeSeparators(path) +
+                  QStringLiteral("\n\nUse Photo Search or Video Search to recover your files."));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

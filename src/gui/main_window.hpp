@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 
 #include "app_context.hpp"
@@ -41,8 +43,19 @@ class MainWindow : public QWidget {
 
   void openErrorLog();
   void openDiskManagement();
-  // Starts listening for device arrivals (the running program does; tests need not).
+  // Starts listening for device arrivals and removals (the running program does; tests need
+  // not).
   void watchDevices();
+  // A device came or went. With the no-device window showing, an arrival retries; otherwise a
+  // search window on its drive page reloads its drive tree after the reload wait, and shows the
+  // no-device window when no drive is left.
+  void deviceChanged(bool arrival);
+  // The wait between a device event and the reload: 3000 ms unless a test shortens it.
+  void setReloadDelay(int milliseconds);
+  // The command line after the program's name: a recovery log opened from the file manager.
+  // Opening logs comes with the Basic and Deep Search windows, which this program does not have
+  // yet: a message says so and names the log. An empty command line does nothing.
+  void handleCommandLine(const std::string& commandLine);
 
  signals:
   void searchWindowShown(SearchWindow* window);
@@ -54,8 +67,9 @@ class MainWindow : public QWidget {
   QWidget* modeFrame(SearchMode mode, const QString& title, const QString& description,
                      const QString& button);
   void drivesLoaded(bool holdsDrives);
+  void askForDevice();
   void searchClosed();
-  void deviceArrived();
+  void reloadForDevice();
 
   AppContext& context_;
   WindowErrorReporter reporter_;
@@ -65,6 +79,8 @@ class MainWindow : public QWidget {
   QPointer<SearchWindow> search_;
   WaitBox* waitBox_ = nullptr;
   NoDeviceDialog* noDevice_ = nullptr;
+  QTimer deviceReload_;
+  bool reloadingForDevice_ = false;
   // Device events: the monitor's descriptor watched by the event loop, or, for a monitor without
   // one, its blocking run() on a worker.
   std::shared_ptr<storage::DeviceMonitor> deviceMonitor_;

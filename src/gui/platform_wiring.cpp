@@ -55,6 +55,7 @@ std::unique_ptr<storage::DeviceMonitor> PlatformWiring::makeDeviceMonitor() cons
 
 DriveTreeSnapshot PlatformWiring::listDrives(SearchMode mode, bool showLogicalDrives,
                                              diagnostics::ErrorReporter* reporter) const {
+  if (driveLister_) return driveLister_(mode, showLogicalDrives);
   DroppingReporter dropping;
   diagnostics::ErrorReporter& used = reporter != nullptr ? *reporter : dropping;
   // Every listing has services of its own, so that lists made on two threads share nothing.

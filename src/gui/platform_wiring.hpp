@@ -37,6 +37,10 @@ class PlatformWiring {
   using MonitorFactory = std::function<std::unique_ptr<storage::DeviceMonitor>()>;
   void setDeviceMonitorFactory(MonitorFactory factory) { monitorFactory_ = std::move(factory); }
 
+  // Replaces the drive listing (tests give trees of their own). Called on workers.
+  using DriveLister = std::function<DriveTreeSnapshot(SearchMode mode, bool showLogicalDrives)>;
+  void setDriveLister(DriveLister lister) { driveLister_ = std::move(lister); }
+
   // Lists the disks, their partitions and (when asked) the volumes. Runs on any thread.
   DriveTreeSnapshot listDrives(SearchMode mode, bool showLogicalDrives,
                                diagnostics::ErrorReporter* reporter) const;
@@ -52,6 +56,7 @@ class PlatformWiring {
   std::unique_ptr<storage::PlatformServices> services_;
   OpenerFactory openerFactory_;
   MonitorFactory monitorFactory_;
+  DriveLister driveLister_;
 };
 
 // "QUENDRIX_IMAGES": image files, separated by ':', to list as disks.

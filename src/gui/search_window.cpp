@@ -19,6 +19,7 @@
 #include "completion_dialog.hpp"
 #include "diagnostics/report_text.hpp"
 #include "messages.hpp"
+#include "screen_fit.hpp"
 #include "shell_open.hpp"
 #include "storage/size_text.hpp"
 #include "thumbnail_geometry.hpp"
@@ -168,6 +169,7 @@ void SearchWindow::build() {
   setStatus(QString::fromUtf8(kDriveGuidance));
   showPage(0);
   resize(940, 600);
+  fitToScreen(this);
 }
 
 QString SearchWindow::statusText() const {

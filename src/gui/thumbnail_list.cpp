@@ -1,9 +1,10 @@
 #include "thumbnail_list.hpp"
 
 #include <QImageReader>
+#include <QPainter>
+#include <QScrollBar>
 #include <QThread>
 #include <algorithm>
-#include <QPainter>
 
 #include "shell_open.hpp"
 #include "thumbnail_geometry.hpp"
@@ -25,6 +26,10 @@ ThumbnailList::ThumbnailList(QWidget* parent) : QListWidget(parent) {
   pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 2));
   // Decoding runs only on CPU time the search leaves (SCHED_IDLE on Linux).
   pool_.setThreadPriority(QThread::IdlePriority);
+  follow_.setSingleShot(true);
+  follow_.setInterval(200);
+  connect(&follow_, &QTimer::timeout, this, &QListWidget::scrollToBottom);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ThumbnailList::preferVisible);
   connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
     const auto path = item->data(Qt::UserRole).toString();
     if (item->text().isEmpty()) return;
@@ -34,6 +39,7 @@ ThumbnailList::ThumbnailList(QWidget* parent) : QListWidget(parent) {
 
 ThumbnailList::~ThumbnailList() {
   ++generation_;
+  queue_.clear();
   pool_.clear();
   pool_.waitForDone();
 }
@@ -60,6 +66,7 @@ QImage ThumbnailList::makeThumbnail(const QString& path) {
   const QSize size = reader.size();
   const QRect place = thumbnailPlacement(size);
   if (place.isEmpty()) return {};
+  // The reader scales while it decodes (a JPEG is decoded at a fraction of its size).
   reader.setScaledSize(place.size());
   reader.setQuality(100);
   const QImage picture = reader.read();
@@ -82,28 +89,57 @@ void ThumbnailList::addThumbnail(const QString& name, const QString& path) {
   item->setData(Qt::UserRole, path);
   item->setToolTip(name);
   addItem(item);
-  const int row = count() - 1;
-  const quint64 generation = generation_;
-  ++pending_;
-  pool_.start([this, path, row, generation] {
-    const QImage thumbnail = makeThumbnail(path);
-    QMetaObject::invokeMethod(
-        this, [this, generation, row, thumbnail] { placeThumbnail(generation, row, thumbnail); },
-        Qt::QueuedConnection);
-  });
-  if (++added_ % 4 == 0) scrollToBottom();
+  queue_.push_back({generation_, count() - 1, path});
+  startDecodes();
+  if (!follow_.isActive()) follow_.start();
+}
+
+void ThumbnailList::startDecodes() {
+  while (inFlight_ < pool_.maxThreadCount() && !queue_.empty()) {
+    Decode next = std::move(queue_.back());
+    queue_.pop_back();
+    ++inFlight_;
+    pool_.start([this, next] {
+      const QImage thumbnail = makeThumbnail(next.path);
+      QMetaObject::invokeMethod(
+          this,
+          [this, generation = next.generation, row = next.row, thumbnail] {
+            placeThumbnail(generation, row, thumbnail);
+          },
+          Qt::QueuedConnection);
+    });
+  }
 }
 
 void ThumbnailList::placeThumbnail(quint64 generation, int row, const QImage& image) {
-  --pending_;
-  if (generation != generation_ || image.isNull()) return;
-  if (auto* target = item(row)) target->setIcon(QIcon(QPixmap::fromImage(image)));
+  --inFlight_;
+  if (generation == generation_ && !image.isNull()) {
+    if (auto* target = item(row)) target->setIcon(QIcon(QPixmap::fromImage(image)));
+  }
+  startDecodes();
+}
+
+void ThumbnailList::preferVisible() {
+  if (queue_.size() < 2) return;
+  const QRect view = viewport()->rect();
+  const QModelIndex first = indexAt(view.topLeft() + QPoint(1, 1));
+  if (!first.isValid()) return;
+  // Uniform items: the rows in view run from the first one to the one past the last cell.
+  const QSize cell = gridSize();
+  const int columns = std::max(1, view.width() / std::max(1, cell.width()));
+  const int rows = view.height() / std::max(1, cell.height()) + 2;
+  const int from = first.row();
+  const int to = from + columns * rows;
+  std::stable_partition(queue_.begin(), queue_.end(), [from, to](const Decode& decode) {
+    return decode.row < from || decode.row >= to;
+  });
 }
 
 void ThumbnailList::clearThumbnails() {
   ++generation_;
+  queue_.clear();
+  follow_.stop();
   clear();
-  added_ = 0;
 }
 
 }  // namespace quendrix::gui

@@ -12,9 +12,10 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 22> kFormats = {
-    "jpg", "png", "gif", "bmp", "avi", "wav", "webp", "mp4", "zip",  "pdf", "sqlite",
-    "bz2", "gz",  "xz",  "7z",  "mkv", "wmv", "heic", "doc", "flac", "ts",  "mpg"};
+constexpr std::array<std::string_view, 29> kFormats = {
+    "jpg",    "png", "gif", "bmp", "avi", "wav", "webp", "mp4",  "zip", "pdf",
+    "sqlite", "bz2", "gz",  "xz",  "7z",  "mkv", "wmv",  "heic", "doc", "flac",
+    "ts",     "mpg", "flv", "ogg", "mp3", "tif", "mts",  "rar",  "oga"};
 
 struct Outcome {
   quendrix::carving::EndState state = quendrix::carving::EndState::Reading;

@@ -14,7 +14,10 @@
 #include "gui_test_support.hpp"
 #include "main_window.hpp"
 #include "messages.hpp"
+#include "no_device_dialog.hpp"
 #include "photo_window.hpp"
+#include "screen_fit.hpp"
+#include "storage/drive_tree.hpp"
 #include "video_window.hpp"
 #include "wait_box.hpp"
 
@@ -27,11 +30,15 @@ namespace {
 struct MonitorRecord {
   std::atomic<int> runs{0};
   std::atomic<int> arrivals{0};
+  std::atomic<int> removals{0};
   std::atomic<bool> offTheUiThread{false};
   int pipe[2] = {-1, -1};
 };
 
-// A monitor over a pipe: each byte written into it is one device arrival.
+constexpr char kArrival = 1;
+constexpr char kRemoval = 2;
+
+// A monitor over a pipe: each byte written into it is one device event, kArrival or kRemoval.
 class PipeMonitor final : public storage::DeviceMonitor {
  public:
   explicit PipeMonitor(MonitorRecord& record) : record_(record) {}
@@ -44,14 +51,31 @@ class PipeMonitor final : public storage::DeviceMonitor {
     if (QThread::currentThread() != qApp->thread()) record_.offTheUiThread = true;
     char byte = 0;
     while (::read(record_.pipe[0], &byte, 1) == 1) {
-      ++record_.arrivals;
-      if (callbacks.onArrival) callbacks.onArrival({});
+      if (byte == kRemoval) {
+        ++record_.removals;
+        if (callbacks.onRemoval) callbacks.onRemoval({});
+      } else {
+        ++record_.arrivals;
+        if (callbacks.onArrival) callbacks.onArrival({});
+      }
     }
   }
 
  private:
   MonitorRecord& record_;
 };
+
+void sendEvent(const MonitorRecord& record, char event) {
+  QCOMPARE(::write(record.pipe[1], &event, 1), ssize_t(1));
+}
+
+// A drive tree with no drive: what a machine without a usable disk lists.
+DriveTreeSnapshot emptyTree() {
+  auto root = std::make_shared<storage::DriveTreeItem>();
+  root->text = std::string(storage::kMyComputer);
+  root->children.push_back({std::string(storage::kPhysicalDrives), {}, {}, {}});
+  return root;
+}
 
 }  // namespace
 
@@ -217,6 +241,125 @@ class MainWindowTest : public QObject {
     context_->platform.setDeviceMonitorFactory({});
     ::close(record.pipe[0]);
     ::close(record.pipe[1]);
+  }
+
+  // Device events reload the drive tree after the reload wait. With no drive listed the
+  // no-device window shows, and an arrival closes it once the new drive is listed; a removal
+  // that leaves no drive brings it back. A burst of events gives one reload.
+  void deviceEventsReloadTheDriveTree() {
+    MonitorRecord record;
+    context_->platform.setDeviceMonitorFactory(
+        [&record] { return std::make_unique<PipeMonitor>(record); });
+    PlatformWiring machine({image_.toStdString()});
+    std::atomic<bool> plugged{false};
+    std::atomic<int> listings{0};
+    context_->platform.setDriveLister([&](SearchMode mode, bool showLogical) -> DriveTreeSnapshot {
+      ++listings;
+      return plugged ? machine.listDrives(mode, showLogical, nullptr) : emptyTree();
+    });
+    {
+      MainWindow window(*context_);
+      window.setReloadDelay(50);
+      window.watchDevices();
+      window.show();
+      // The no-device window runs modally: each time it shows, the device is plugged in.
+      int noDeviceShown = 0;
+      QTimer user;
+      user.setInterval(20);
+      connect(&user, &QTimer::timeout, &window, [&] {
+        auto* dialog = window.noDeviceDialog();
+        if (dialog == nullptr || !dialog->isVisible() || plugged) return;
+        ++noDeviceShown;
+        plugged = true;
+        sendEvent(record, kArrival);
+      });
+      user.start();
+
+      QSignalSpy shown(&window, &MainWindow::searchWindowShown);
+      window.chooseMode(SearchMode::Photo);
+      QVERIFY(shown.count() == 1 || shown.wait(60000));
+      QTRY_VERIFY_WITH_TIMEOUT(!window.noDeviceDialog()->isVisible(), 60000);
+      SearchWindow* search = window.searchWindow();
+      QVERIFY(search != nullptr && search->isVisible());
+      QCOMPARE(noDeviceShown, 1);
+      QCOMPARE(listings.load(), 2);
+      QVERIFY(search->drivePage()->holdsDrives());
+      QVERIFY(search->drivePage()->selectDevice(image_));
+
+      // The device goes: its events come in a burst, and one reload finds no drive left.
+      plugged = false;
+      sendEvent(record, kRemoval);
+      sendEvent(record, kRemoval);
+      QTRY_COMPARE_WITH_TIMEOUT(noDeviceShown, 2, 60000);
+      QTRY_VERIFY_WITH_TIMEOUT(!window.noDeviceDialog()->isVisible(), 60000);
+      QTRY_VERIFY_WITH_TIMEOUT(!search->drivePage()->loading(), 60000);
+      QCOMPARE(record.removals.load(), 2);
+      QCOMPARE(listings.load(), 4);
+      QVERIFY(search->isVisible());
+      QVERIFY(search->drivePage()->selectDevice(image_));
+
+      // Past the drive page a device event leaves the tree alone.
+      window.setReloadDelay(10);
+      search->next();
+      QCOMPARE(search->page(), 1);
+      sendEvent(record, kArrival);
+      QTRY_COMPARE(record.arrivals.load(), 3);
+      QTest::qWait(100);
+      QCOMPARE(listings.load(), 4);
+      user.stop();
+      search->back();
+      search->back();
+    }
+    context_->platform.setDriveLister({});
+    context_->platform.setDeviceMonitorFactory({});
+    ::close(record.pipe[0]);
+    ::close(record.pipe[1]);
+  }
+
+  // A recovery log opened from the file manager is named in a message that says opening logs
+  // comes with the Basic and Deep Search windows; an empty command line says nothing.
+  void recoveryLogOnTheCommandLineIsAnnounced_data() {
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("none") << QString() << QString();
+    QTest::newRow("blanks") << QStringLiteral("   ") << QString();
+    QTest::newRow("quoted") << QStringLiteral("\"/media/card/my scan.DPR\"  ")
+                            << QStringLiteral("/media/card/my scan.DPR");
+  }
+
+  void recoveryLogOnTheCommandLineIsAnnounced() {
+    QFETCH(QString, commandLine);
+    QFETCH(QString, named);
+    MainWindow window(*context_);
+    test::DialogAnswerer answerer;
+    window.handleCommandLine(commandLine.toStdString());
+    if (named.isEmpty()) {
+      QVERIFY(answerer.texts().isEmpty());
+      return;
+    }
+    QCOMPARE(answerer.texts().size(), 1);
+    const QString text = answerer.texts().first();
+    QVERIFY2(text.contains(named + QLatin1Char('\n')), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Basic Search and Deep Search")));
+  }
+
+  // The windows fit the smallest screen laid out for: every page's least size is inside it.
+  void windowsFitTheSmallestScreen() {
+    MainWindow main(*context_);
+    QVERIFY2(main.minimumSizeHint().width() <= kSmallestScreen.width() &&
+                 main.minimumSizeHint().height() <= kSmallestScreen.height(),
+             qPrintable(QStringLiteral("%1x%2")
+                            .arg(main.minimumSizeHint().width())
+                            .arg(main.minimumSizeHint().height())));
+    PhotoWindow photo(context_->platform, context_->photo, &main.reporter());
+    VideoWindow video(context_->platform, context_->signatureFolder, "Video", &main.reporter());
+    for (QWidget* window : {static_cast<QWidget*>(&photo), static_cast<QWidget*>(&video)}) {
+      const QSize least = window->minimumSizeHint();
+      QVERIFY2(
+          least.width() <= kSmallestScreen.width() && least.height() <= kSmallestScreen.height(),
+          qPrintable(window->objectName() +
+                     QStringLiteral(" %1x%2").arg(least.width()).arg(least.height())));
+    }
   }
 };
 

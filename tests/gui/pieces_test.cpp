@@ -15,10 +15,13 @@
 #include "carving/file_type_search.hpp"
 #include "carving/search_checks.hpp"
 #include "carving_bridge.hpp"
+#include "disk_utility.hpp"
 #include "drive_page.hpp"
+#include "error_report_dialog.hpp"
 #include "gui_test_support.hpp"
 #include "media_removed_dialog.hpp"
 #include "no_device_dialog.hpp"
+#include "screen_fit.hpp"
 #include "thumbnail_geometry.hpp"
 #include "thumbnail_list.hpp"
 #include "video_window.hpp"
@@ -177,6 +180,56 @@ class PiecesTest : public QObject {
     dialog.findChild<QCheckBox*>()->setChecked(always);
     dialog.findChild<QPushButton*>(button)->click();
     QCOMPARE(int(dialog.choice()), choice);
+  }
+
+  // A window is fitted into the screen's available area: shrunk to it (never below its least
+  // size) and moved inside it.
+  void fitWithinTheScreen_data() {
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QRect>("fitted");
+    const QRect screen(0, 0, 1024, 740);
+    QTest::newRow("fits") << QRect(30, 40, 760, 360) << QSize(600, 300) << QRect(30, 40, 760, 360);
+    QTest::newRow("too big") << QRect(0, 0, 1280, 900) << QSize(600, 300) << screen;
+    QTest::newRow("off the right edge")
+        << QRect(500, 600, 760, 360) << QSize(600, 300) << QRect(264, 380, 760, 360);
+    QTest::newRow("above and left")
+        << QRect(-50, -20, 760, 360) << QSize(600, 300) << QRect(0, 0, 760, 360);
+    QTest::newRow("least size wins")
+        << QRect(0, 0, 1280, 900) << QSize(1100, 300) << QRect(0, 0, 1100, 740);
+  }
+
+  void fitWithinTheScreen() {
+    QFETCH(QRect, geometry);
+    QFETCH(QSize, minimum);
+    QFETCH(QRect, fitted);
+    QCOMPARE(fitWithin(geometry, minimum, QRect(0, 0, 1024, 740)), fitted);
+  }
+
+  // The report window gives the Linux way to picture the storage media, and offers no mail to
+  // a support address the build does not have.
+  void errorReportAdviceAndContacts() {
+    const QString withUtility = ErrorReportDialog::hardwareDetailsAdvice(
+        DiskUtility{QStringLiteral("/usr/bin/gnome-disks"), QStringLiteral("Disks")});
+    const QString without = ErrorReportDialog::hardwareDetailsAdvice(std::nullopt);
+    QVERIFY(withUtility.startsWith(
+        QStringLiteral("Open Disks > select your Storage Media and take screenshot.\n\n\n")));
+    QVERIFY(without.contains(QStringLiteral("lsblk")));
+    for (const auto& advice : {withUtility, without}) {
+      QVERIFY(!advice.contains(QStringLiteral("Right-click on Computer")));
+      QVERIFY(advice.endsWith(QStringLiteral("> take screenshot.")));
+    }
+
+    ErrorReportDialog dialog({"1D", "LD", "P", "Fetching drive details..."});
+    const bool mailable = dialog.findChild<QPushButton*>(QStringLiteral("contactSupport"));
+    QCOMPARE(mailable, hasSupportEmail());
+    QCOMPARE(dialog.reportText().contains(QStringLiteral("support email")), hasSupportEmail());
+    QVERIFY(dialog.reportText().contains(dialog.errorMessage()));
+    for (auto* button : dialog.findChildren<QPushButton*>()) {
+      QVERIFY2(!button->text().contains(QStringLiteral("Review")) &&
+                   !button->text().contains(QStringLiteral("Share")),
+               qPrintable(button->text()));
+    }
   }
 
   // Retry pressed twice quickly reloads the drive list once, after the wait.

@@ -7,11 +7,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <cstdio>
 
 #include "carving/signature_file.hpp"
 #include "completion_dialog.hpp"
+#include "disk_utility.hpp"
 #include "error_report_dialog.hpp"
 #include "gui_test_support.hpp"
 #include "main_window.hpp"
@@ -170,6 +172,30 @@ int main(int argc, char** argv) {
     QMessageBox denied(QMessageBox::Information, QStringLiteral("Message"),
                        QString::fromUtf8(kPermissionMessage), QMessageBox::Ok);
     save(&denied, QStringLiteral("14_permission_denied"));
+    // What the report window's "Click here to know how to get Hardware and Software details"
+    // shows, with the desktop's disk utility.
+    QMessageBox advice(QMessageBox::Information, QStringLiteral("Message"),
+                       ErrorReportDialog::hardwareDetailsAdvice(
+                           DiskUtility{QStringLiteral("gnome-disks"), QStringLiteral("Disks")}),
+                       QMessageBox::Ok);
+    save(&advice, QStringLiteral("15_hardware_details"));
+  }
+
+  {
+    // A recovery log given on the command line: the message that says what becomes of it.
+    MainWindow main(context);
+    main.show();
+    QTimer grab;
+    grab.setInterval(100);
+    QObject::connect(&grab, &QTimer::timeout, [&grab] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        grab.stop();
+        save(box, QStringLiteral("16_recovery_log"));
+        box->accept();
+      }
+    });
+    grab.start();
+    main.handleCommandLine("/media/card/Recovery.DPR");
   }
   return failures == 0 ? 0 : 1;
 }

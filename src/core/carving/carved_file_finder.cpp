@@ -10,6 +10,15 @@ namespace {
 
 constexpr std::size_t kSector = storage::kSectorSize;
 
+// A record's extension as end finders name formats: lower case, without the dot.
+std::string plainExtension(const FileType1& record) {
+  std::string_view ext(record.extension);
+  if (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
+  std::string out;
+  for (const char c : ext) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 }  // namespace
 
 CarvedFileFinder::CarvedFileFinder(CarvingVariant variant, PassKind pass,
@@ -35,6 +44,7 @@ bool CarvedFileFinder::visit(const storage::ScannedBlock& block) {
     if (stopped()) return false;
     const std::size_t base = sector * kSector;
     std::size_t startedHere = 0;
+    bool reached = false;
     for (const auto& offset : offsets) {
       if (!photo && stopped()) return false;
       const std::size_t q = base + offset.position;
@@ -42,9 +52,19 @@ bool CarvedFileFinder::visit(const storage::ScannedBlock& block) {
       bool matched = false;
       for (const FileType1* record : index_.candidates(offset, bytes[q])) {
         if (!SignatureIndex::matches(*record, data, q)) continue;
-        if (extent_ == CarvedExtent::Exact && startedHere == 0) {
-          reachHeader(block, base);
-          if (refused_) return false;
+        if (extent_ == CarvedExtent::Exact) {
+          if (!reached) {
+            reached = true;
+            reachHeader(block, base);
+            if (refused_) return false;
+          }
+          if (continuesPending(*record)) {
+            // A stream's own header inside it: part of that file, no file of its own.
+            matched = photo;
+            if (photo) break;
+            continue;
+          }
+          if (startedHere == 0) markCut();
         }
         if (!startFile(*record, block, base, startedHere)) return false;
         ++startedHere;
@@ -80,11 +100,7 @@ bool CarvedFileFinder::startFile(const FileType1& record, const storage::Scanned
   if (extent_ == CarvedExtent::Exact) {
     p.endFinder = makeEndFinder(record.extension);
     if (p.endFinder) p.state = EndState::Reading;
-    std::string_view ext(record.extension);
-    if (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
-    for (const char c : ext) {
-      p.extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    p.extension = plainExtension(record);
     // Files started in this sector share one list of what matched here.
     if (slot > 0 && !pending_.empty() && pending_.back().sameStart &&
         pending_.back().blockStart == sectorPosition && pending_.back().start == sectorPosition) {
@@ -102,7 +118,7 @@ bool CarvedFileFinder::startFile(const FileType1& record, const storage::Scanned
       // Consumers that took the start see it end at once.
       for (auto* other : sinks_) {
         if (other == sink) break;
-        other->fileEnded({p.id, 0, CarvedFileEndReason::Stopped});
+        other->fileEnded({p.id, 0, CarvedFileEndReason::Stopped, {}});
       }
       return false;
     }
@@ -176,7 +192,7 @@ void CarvedFileFinder::end(const Pending& file, CarvedFileEndReason reason) {
 }
 
 void CarvedFileFinder::end(const Pending& file, CarvedFileEndReason reason, std::uint64_t length) {
-  for (auto* sink : sinks_) sink->fileEnded({file.id, length, reason});
+  for (auto* sink : sinks_) sink->fileEnded({file.id, length, reason, {}});
 }
 
 std::uint64_t CarvedFileFinder::rawLength(const Pending& file, std::uint64_t rawEnd) {
@@ -213,7 +229,11 @@ bool CarvedFileFinder::advance(Pending& p, const storage::ScannedBlock& block, s
           end(p, CarvedFileEndReason::OtherType, 0);
           return false;
         }
-        end(p, CarvedFileEndReason::FormatEnd, fileEnd);
+        // Any other type the content names is the file's own extension.
+        for (auto* sink : sinks_) {
+          sink->fileEnded({p.id, fileEnd, CarvedFileEndReason::FormatEnd,
+                           type != p.extension ? type : std::string_view{}});
+        }
         return false;
       }
       return true;
@@ -243,11 +263,7 @@ void CarvedFileFinder::reachHeader(const storage::ScannedBlock& block, std::size
     Pending& p = pending_[i];
     bool alive = advance(p, block, position);
     if (alive) {
-      const bool goesOn = p.state == EndState::Reading ||
-                          (p.state == EndState::Found && p.endFinder->end() > p.size);
-      if (goesOn) {
-        if (!p.cut) p.cut = p.size;
-      } else {
+      if (!goesOn(p)) {
         end(p, refused_ ? CarvedFileEndReason::Stopped : CarvedFileEndReason::NextHeader,
             rawLength(p, p.size));
         alive = false;
@@ -258,6 +274,25 @@ void CarvedFileFinder::reachHeader(const storage::ScannedBlock& block, std::size
     ++kept;
   }
   pending_.resize(kept);
+}
+
+bool CarvedFileFinder::goesOn(const Pending& p) {
+  return p.state == EndState::Reading ||
+         (p.state == EndState::Found && p.endFinder->end() > p.size);
+}
+
+void CarvedFileFinder::markCut() {
+  for (auto& p : pending_) {
+    if (!p.cut) p.cut = p.size;
+  }
+}
+
+bool CarvedFileFinder::continuesPending(const FileType1& record) const {
+  const std::string lower = plainExtension(record);
+  if (!headersRecurInside(lower)) return false;
+  return std::any_of(pending_.begin(), pending_.end(), [&](const Pending& p) {
+    return p.endFinder && p.extension == lower && goesOn(p);
+  });
 }
 
 void CarvedFileFinder::exactBlockEnd(const storage::ScannedBlock& block) {

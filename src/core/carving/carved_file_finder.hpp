@@ -34,7 +34,9 @@ enum class CarvedExtent { Exact, Raw };
 // where its structure ends (nothing past that is reported), goes on over a header that lies
 // inside it (that header still starts a file of its own), and is not kept at all when its
 // start is no file of its format. A file whose end is not reached within its raw extent (a
-// cut or fragmented file) is cut back to that extent.
+// cut or fragmented file) is cut back to that extent. A stream whose own headers recur inside
+// it (program and transport streams, MP3 frames) takes such a header as part of itself: it
+// starts no file and cuts nothing.
 class CarvedFileFinder {
  public:
   CarvedFileFinder(CarvingVariant variant, PassKind pass, const SignatureList& signatures,
@@ -82,7 +84,15 @@ class CarvedFileFinder {
   // Exact extents: reads and reports the file's bytes of the block up to `upto`; false when
   // the file ended (its entries are then to be removed).
   bool advance(Pending& file, const storage::ScannedBlock& block, std::size_t upto);
+  // Exact extents: brings every pending file up to a header's sector and ends those that do
+  // not go on over it.
   void reachHeader(const storage::ScannedBlock& block, std::size_t position);
+  static bool goesOn(const Pending& file);
+  // A header starts a file here: every pending file remembers where it was, as it is cut
+  // there should its structure break off.
+  void markCut();
+  // The record's header lies inside a pending stream of its own type that goes on over it.
+  bool continuesPending(const FileType1& record) const;
   void exactBlockEnd(const storage::ScannedBlock& block);
   // The length of a file whose end was not reached: its raw extent.
   static std::uint64_t rawLength(const Pending& file, std::uint64_t rawEnd);

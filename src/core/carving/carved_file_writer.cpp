@@ -1,6 +1,7 @@
 #include "carving/carved_file_writer.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 
 namespace quendrix::carving {
@@ -51,13 +52,8 @@ bool CarvedFileWriter::fileStarted(const CarvedFileStart& start) {
   std::filesystem::path path = choice.folder / choice.name;
   std::FILE* file = nullptr;
   for (int refused = 0;; ++refused) {
-    const auto status = std::filesystem::symlink_status(path, ec);
-    const bool inTheWay = std::filesystem::exists(status);
-    // The Photo search clears the name first, whatever holds it (a link goes, not its
-    // target); the others only replace a plain writable file.
-    if (inTheWay && (settings_.variant == CarvingVariant::Photo || replaceable(status))) {
-      std::filesystem::remove(path, ec);
-    }
+    const bool inTheWay = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    if (inTheWay) clearName(path);
     int error = 0;
     file = settings_.open(path, error);
     if (file != nullptr) break;
@@ -75,8 +71,67 @@ bool CarvedFileWriter::fileStarted(const CarvedFileStart& start) {
   namer.opened();
   ++opened_;
   open_.push_back({start.id, file, std::move(choice.extension), std::move(choice.name),
-                   std::move(path), start.startSector});
+                   std::move(path), start.startSector, 0, choice.ticket});
   return true;
+}
+
+bool CarvedFileWriter::clearName(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(path, ec);
+  if (!std::filesystem::exists(status)) return true;
+  // The Photo search clears the name first, whatever holds it (a link goes, not its
+  // target); the others only replace a plain writable file.
+  if (settings_.variant == CarvingVariant::Photo || replaceable(status)) {
+    std::filesystem::remove(path, ec);
+  }
+  return !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+void CarvedFileWriter::release(const Open& f) {
+  settings_.namer->giveBack(f.ticket);
+  leaveFolder(f.path);
+}
+
+void CarvedFileWriter::leaveFolder(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (path.parent_path() != settings_.passRoot) {
+    std::filesystem::remove(path.parent_path(), ec);  // only when it is empty
+  }
+}
+
+void CarvedFileWriter::retype(Open& f, std::string_view type) {
+  std::string lower;
+  for (const char c : f.extension) {
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  if (lower == type) return;
+  CarvedNamer& namer = *settings_.namer;
+  FileType1 record;
+  record.extension = "." + std::string(type);
+  auto choice = namer.prepare(record, settings_.passRoot);
+  std::error_code ec;
+  std::filesystem::create_directories(choice.folder, ec);
+  std::filesystem::path path = choice.folder / choice.name;
+  // A name that something keeps is passed over for the next number.
+  for (int refused = 0; !clearName(path); ++refused) {
+    if (refused >= kMaxRefusedNames) return;
+    choice.name = namer.nextName();
+    path = choice.folder / choice.name;
+  }
+  std::filesystem::rename(f.path, path, ec);
+  if (ec) {
+    // It stays under its record's name; the new name goes back.
+    namer.giveBack(choice.ticket);
+    leaveFolder(path);
+    return;
+  }
+  namer.opened();
+  namer.giveBack(f.ticket);
+  leaveFolder(f.path);
+  f.extension = std::move(choice.extension);
+  f.name = std::move(choice.name);
+  f.path = std::move(path);
+  f.ticket = choice.ticket;
 }
 
 bool CarvedFileWriter::fileGrew(const CarvedFileGrowth& growth) {
@@ -103,12 +158,14 @@ void CarvedFileWriter::fileEnded(const CarvedFileEnd& end) {
   if (dropped) {
     // Not a file of its format, or written under its true type by another record.
     std::filesystem::remove(f->path, ec);
+    release(*f);
     if (end.reason == CarvedFileEndReason::InvalidStart) ++rejected_;
   } else if (!failed_ && end.length < f->written) {
     // Cut back to its extent, or its end lay inside the last bytes written.
     std::filesystem::resize_file(f->path, end.length, ec);
     if (ec) fail();
   }
+  if (!failed_ && !dropped && !end.trueType.empty()) retype(*f, end.trueType);
   // Only a file that got every byte it was given counts as carved.
   if (!failed_ && !dropped) {
     ++written_;

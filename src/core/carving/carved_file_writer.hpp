@@ -71,10 +71,19 @@ class CarvedFileWriter final : public CarvingEventSink {
     std::filesystem::path path;
     std::uint64_t startSector = 0;
     std::uint64_t written = 0;
+    std::uint64_t ticket = 0;  // the namer's, for its name
   };
 
   Open* find(CarvedFileId id);
   void fail();
+  // Frees a file's name and number for the next file, and its folder when it is left empty.
+  void release(const Open& f);
+  // Removes the folder of a file that left it, when it is empty and not the pass folder.
+  void leaveFolder(const std::filesystem::path& path);
+  // Moves a kept file to the name and folder of the type its content shows.
+  void retype(Open& f, std::string_view type);
+  // Clears the name for a new file as opening would: false when something keeps it.
+  bool clearName(const std::filesystem::path& path);
 
   Settings settings_;
   std::vector<Open> open_;

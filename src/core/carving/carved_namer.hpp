@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "carving/extension_table.hpp"
@@ -17,6 +18,7 @@ class CarvedNamer {
     std::filesystem::path folder;  // the extension folder, under the pass folder
     std::string name;
     std::string extension;  // bare and made safe, as the name and folder carry it
+    std::uint64_t ticket = 0;  // names this choice for giveBack
   };
 
   virtual ~CarvedNamer() = default;
@@ -28,6 +30,24 @@ class CarvedNamer {
   virtual std::string nextName() = 0;
   // The last name was opened.
   virtual void opened() {}
+  // The file of this choice was not kept: when no later file took a number after it, its
+  // number and folder place go to the next file, so that kept files are numbered without gaps.
+  virtual void giveBack(std::uint64_t ticket) = 0;
+
+ protected:
+  // What a choice changed, to be undone by giveBack.
+  struct Undo {
+    std::uint64_t ticket = 0;
+    std::size_t row = 0;  // the folder row
+    std::uint64_t count = 0;
+    std::string folderName;
+    std::uint64_t number = 0;  // the number before the choice
+  };
+  static Undo remember(std::uint64_t ticket, const ExtensionTable& table, const ExtensionRow& row,
+                       std::uint64_t number);
+  // Puts the folder row back as it was; false when it is no longer there.
+  static bool restore(const Undo& undo, ExtensionTable& table);
+  std::uint64_t tickets_ = 0;
 };
 
 // The extension of a record as carved names use it: without its first character (the dot)
@@ -48,8 +68,10 @@ class PhotoNamer final : public CarvedNamer {
   std::string nextName() override;
 
   std::uint64_t filesStarted() const { return counter_; }
+  void giveBack(std::uint64_t ticket) override;
 
  private:
+  Undo last_;
   ExtensionTable& table_;
   std::uint64_t filesPerFolder_;
   const char* prefix_ = "GNDR";
@@ -69,8 +91,11 @@ class FileTypeNamer final : public CarvedNamer {
   Choice prepare(const FileType1& record, const std::filesystem::path& passRoot) override;
   std::string nextName() override;
   void opened() override;
+  void giveBack(std::uint64_t ticket) override;
 
  private:
+  // The last choice of each extension: numbers run per extension.
+  std::map<std::string, Undo> last_;
   ExtensionTable& rows_;
   std::uint64_t filesPerFolder_;
   std::string extension_;

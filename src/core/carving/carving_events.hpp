@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "carving/output_names.hpp"
 #include "carving/signature_record.hpp"
@@ -47,6 +48,9 @@ struct CarvedFileEnd {
   // went on over a header is cut back to its extent, or its end lay inside the last growth.
   std::uint64_t length = 0;
   CarvedFileEndReason reason = CarvedFileEndReason::EndOfRange;
+  // FormatEnd: the type (lower-case extension, no dot) the content shows the file to be, when
+  // it is not its record's; the file is then kept under that extension. Empty otherwise.
+  std::string_view trueType;
 };
 
 // What the carving finder reports, in source order, on the pass's thread. Every start is

@@ -63,16 +63,25 @@ void CarvingReport::add(const FinishedFile& file) {
   std::error_code ec;
   auto relative = std::filesystem::relative(file.path, root_, ec);
   if (ec || relative.empty()) relative = file.path;
-  entries_.push_back({relative.generic_string(), std::string(file.extension), file.pass,
-                      storage::sectorToByte(file.startSector), file.length, file.endFound,
-                      md5Of(file.path).value_or("")});
+  entries_.push_back({relative.generic_string(),
+                      std::string(file.extension),
+                      file.pass,
+                      storage::sectorToByte(file.startSector),
+                      file.length,
+                      file.endFound,
+                      {}});
+  digests_.add(file.path);
 }
 
 void CarvingReport::countRejected(PassKind pass, std::uint64_t files) {
   rejected_[pass == PassKind::General ? 0 : 1] += files;
 }
 
-std::optional<std::string> CarvingReport::write(const std::filesystem::path& path) const {
+std::optional<std::string> CarvingReport::write(const std::filesystem::path& path) {
+  auto digests = digests_.finish();
+  for (std::size_t i = 0; i < entries_.size() && i < digests.size(); ++i) {
+    entries_[i].md5 = std::move(digests[i]);
+  }
   const auto temporary = std::filesystem::path(path.string() + ".tmp");
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "carving/carved_file_writer.hpp"
+#include "carving/file_digests.hpp"
 #include "carving/search_outcome.hpp"
 
 namespace quendrix::carving {
@@ -18,12 +19,13 @@ class CarvingReport {
  public:
   CarvingReport(std::string source, std::filesystem::path searchRoot);
 
-  // A file written whole; its MD5 is taken from the file as written.
+  // A file written whole; its MD5 is taken from the file as written, in the background.
   void add(const FinishedFile& file);
   void countRejected(PassKind pass, std::uint64_t files);
 
-  // Writes the report (a temporary file renamed into place); the reason when it could not.
-  std::optional<std::string> write(const std::filesystem::path& path) const;
+  // Writes the report (a temporary file renamed into place), once every MD5 is taken; the
+  // reason when it could not.
+  std::optional<std::string> write(const std::filesystem::path& path);
 
   // The MD5 of a file's bytes, or nullopt when it cannot be read.
   static std::optional<std::string> md5Of(const std::filesystem::path& path);
@@ -43,6 +45,7 @@ class CarvingReport {
   std::filesystem::path root_;
   std::vector<Entry> entries_;
   std::uint64_t rejected_[2] = {0, 0};
+  FileDigests digests_;
 };
 
 // Where a search writes its report unless told otherwise: beside its pass folders.

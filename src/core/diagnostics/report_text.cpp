@@ -3,9 +3,13 @@
 namespace quendrix::diagnostics {
 
 std::string composeReportText(std::string_view errorMessage, std::string_view supportEmail) {
-  std::string text = "Note: You should Send this information to support email: ";
-  text += supportEmail;
-  text += "\n" + std::string(45, '=') + "\n\n";
+  std::string text;
+  // Without a support address the note would point nowhere: the report starts with the error.
+  if (!supportEmail.empty()) {
+    text = "Note: You should Send this information to support email: ";
+    text += supportEmail;
+    text += "\n" + std::string(45, '=') + "\n\n";
+  }
   text += errorMessage;
   text += "\n\nUser encountered following error while using \n\"";
   text += kProductName;

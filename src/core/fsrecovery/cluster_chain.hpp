@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stop_token>
 #include <vector>
 
@@ -22,5 +23,25 @@ using ClusterChain = std::vector<std::uint32_t>;
 // cache, so a contiguous chain reads each FAT sector once; building the chain is O(n).
 ClusterChain walkClusterChain(storage::Volume& volume, const VolumeParams& params,
                               std::uint32_t start, std::stop_token stop = {});
+
+// How far one walk may go: which FAT copy it reads and how many clusters it collects.
+struct ChainWalkLimits {
+  std::uint64_t fatFirstSector = 0;  // absolute: firstFat or secondFat; 0 gives an empty chain
+  std::uint64_t maxLinks = 0;        // the walk ends once it holds this many clusters
+  // Polled before every link; true ends the walk.
+  std::function<bool()> cancelled{};
+};
+
+struct LimitedChain {
+  ClusterChain clusters;
+  // The chain came back to a cluster it had passed; it is cut before the repeat, but it
+  // would have run on without end.
+  bool looped = false;
+};
+
+// The same walk as above in the FAT copy and up to the number of links the limits give
+// (the volume's cluster count still bounds it).
+LimitedChain walkClusterChain(storage::Volume& volume, const VolumeParams& params,
+                              std::uint32_t start, const ChainWalkLimits& limits);
 
 }  // namespace quendrix::fsrecovery

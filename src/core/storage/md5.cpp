@@ -1,5 +1,6 @@
 #include "storage/md5.hpp"
 
+#include <bit>
 #include <cstring>
 
 namespace quendrix::storage {
@@ -14,13 +15,13 @@ constexpr std::array<std::uint32_t, 64> kSine = {
     0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
     0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
-constexpr std::array<std::uint8_t, 64> kShift = {
-    7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 5,  9,  14, 20, 5,  9,
-    14, 20, 5,  9,  14, 20, 5,  9,  14, 20, 4,  11, 16, 23, 4,  11, 16, 23, 4,  11, 16, 23,
-    4,  11, 16, 23, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21};
 
-std::uint32_t rotateLeft(std::uint32_t x, unsigned n) {
-  return (x << n) | (x >> (32 - n));
+// One step of a round: the round's function f of b, c and d, the message word and the
+// constant, rotated by the step's shift.
+template <unsigned Shift>
+inline void step(std::uint32_t& a, std::uint32_t b, std::uint32_t f, std::uint32_t word,
+                 std::uint32_t constant) {
+  a = b + std::rotl(a + f + word + constant, Shift);
 }
 
 }  // namespace
@@ -29,33 +30,42 @@ Md5::Md5() : state_{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476} {}
 
 void Md5::block(const std::uint8_t* p) {
   std::array<std::uint32_t, 16> m{};
-  for (std::size_t i = 0; i < 16; ++i) {
-    m[i] = static_cast<std::uint32_t>(p[4 * i]) | (static_cast<std::uint32_t>(p[4 * i + 1]) << 8) |
-           (static_cast<std::uint32_t>(p[4 * i + 2]) << 16) |
-           (static_cast<std::uint32_t>(p[4 * i + 3]) << 24);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(m.data(), p, sizeof m);
+  } else {
+    for (std::size_t i = 0; i < 16; ++i) {
+      m[i] = static_cast<std::uint32_t>(p[4 * i]) |
+             (static_cast<std::uint32_t>(p[4 * i + 1]) << 8) |
+             (static_cast<std::uint32_t>(p[4 * i + 2]) << 16) |
+             (static_cast<std::uint32_t>(p[4 * i + 3]) << 24);
+    }
   }
   std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-  for (std::size_t i = 0; i < 64; ++i) {
-    std::uint32_t f = 0;
-    std::size_t g = 0;
-    if (i < 16) {
-      f = (b & c) | (~b & d);
-      g = i;
-    } else if (i < 32) {
-      f = (d & b) | (~d & c);
-      g = (5 * i + 1) % 16;
-    } else if (i < 48) {
-      f = b ^ c ^ d;
-      g = (3 * i + 5) % 16;
-    } else {
-      f = c ^ (b | ~d);
-      g = (7 * i) % 16;
-    }
-    const std::uint32_t next = d;
-    d = c;
-    c = b;
-    b = b + rotateLeft(a + f + kSine[i] + m[g], kShift[i]);
-    a = next;
+  // Four rounds of sixteen steps, each step on the next of a, d, c, b in turn; written out
+  // four steps at a time so that the compiler sees every index and shift as a constant.
+  for (std::size_t i = 0; i < 16; i += 4) {
+    step<7>(a, b, d ^ (b & (c ^ d)), m[i], kSine[i]);
+    step<12>(d, a, c ^ (a & (b ^ c)), m[i + 1], kSine[i + 1]);
+    step<17>(c, d, b ^ (d & (a ^ b)), m[i + 2], kSine[i + 2]);
+    step<22>(b, c, a ^ (c & (d ^ a)), m[i + 3], kSine[i + 3]);
+  }
+  for (std::size_t i = 16; i < 32; i += 4) {
+    step<5>(a, b, c ^ (d & (b ^ c)), m[(5 * i + 1) % 16], kSine[i]);
+    step<9>(d, a, b ^ (c & (a ^ b)), m[(5 * i + 6) % 16], kSine[i + 1]);
+    step<14>(c, d, a ^ (b & (d ^ a)), m[(5 * i + 11) % 16], kSine[i + 2]);
+    step<20>(b, c, d ^ (a & (c ^ d)), m[(5 * i + 16) % 16], kSine[i + 3]);
+  }
+  for (std::size_t i = 32; i < 48; i += 4) {
+    step<4>(a, b, b ^ c ^ d, m[(3 * i + 5) % 16], kSine[i]);
+    step<11>(d, a, a ^ b ^ c, m[(3 * i + 8) % 16], kSine[i + 1]);
+    step<16>(c, d, d ^ a ^ b, m[(3 * i + 11) % 16], kSine[i + 2]);
+    step<23>(b, c, c ^ d ^ a, m[(3 * i + 14) % 16], kSine[i + 3]);
+  }
+  for (std::size_t i = 48; i < 64; i += 4) {
+    step<6>(a, b, c ^ (b | ~d), m[(7 * i) % 16], kSine[i]);
+    step<10>(d, a, b ^ (a | ~c), m[(7 * i + 7) % 16], kSine[i + 1]);
+    step<15>(c, d, a ^ (d | ~b), m[(7 * i + 14) % 16], kSine[i + 2]);
+    step<21>(b, c, d ^ (c | ~a), m[(7 * i + 21) % 16], kSine[i + 3]);
   }
   state_[0] += a;
   state_[1] += b;

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "carving/ends/end_finder.hpp"
@@ -155,6 +156,13 @@ TEST(ExactEndsTest, EveryFileComesBackByteForByte) {
     // type its content shows.
     EXPECT_EQ(std::distance(from, to), 1);
   }
+  // No file starts anywhere else: the system headers a program stream repeats and the frames
+  // of an MP3 that fall on a sector start belong to their stream and start no file.
+  std::set<std::uint64_t> starts;
+  for (const auto& row : rows) starts.insert(row.sector);
+  for (const auto& [key, file] : carver.carved) {
+    EXPECT_TRUE(starts.count(key.first)) << file.path << " starts at sector " << key.first;
+  }
 }
 
 // Every search writes a DFXML report beside its pass folders: well-formed, one file object
@@ -269,6 +277,20 @@ TEST(ExactEndsTest, PlainlyInvalidStartsAreRejected) {
       {"flac", std::string("fLaC\x04\x00\x00\x22", 8)},    // no STREAMINFO first
       {"ts", std::string("\x47\x40\x00\x00\x00\x00", 6)},  // a reserved adaptation code
       {"mpg", std::string("\x00\x00\x01\xBA\x00\x00\x00\x00\x00\x00\x00\x00", 12)},
+      // An M2TS time stamp, then no transport packet.
+      {"mts", std::string("\x00\x01\x02\x03\x48\x40\x00\x10\x00\x00", 10)},
+      // One MPEG-1 layer III frame header (128 kbit/s, 44.1 kHz: 417 bytes), then no second.
+      {"mp3", std::string("\xFF\xFB\x90\x64", 4) + std::string(413, 'x') + "next"},
+      // Five frames of one kind, then one of another sample rate: too short a run.
+      {"mp3",
+       [] {
+         std::string frames;
+         for (int i = 0; i < 5; ++i)
+           frames += std::string("\xFF\xFB\x90\x64", 4) + std::string(413, 'x');
+         return frames + std::string("\xFF\xFB\x94\x64", 4) + std::string(600, 'x');
+       }()},
+      {"rar", std::string("Rar!\x1A\x07\x00\x00\x00\x01\x00\x00\x07\x00", 14)},  // type 1
+      {"rar", std::string("Rar!\x1A\x07\x01\x00\x00\x00\x00\x00\x03\x07\x00\x00", 16)},
   };
   for (const auto& c : cases) {
     auto finder = makeEndFinder(c.extension);
@@ -296,6 +318,10 @@ TEST(ExactEndsTest, RandomBytesYieldNoFile) {
         block[1] = 0x4242'4242'4242'4242ull;
         block[2] = 0x4343'4343'4343'4343ull;
       }
+      if (b == 9) {
+        // An MPEG-1 layer III frame header, and random bytes where the next should be.
+        block[64] = (block[64] & ~0xFFFF'FFFFull) | 0x6490'FBFFull;
+      }
       out.write(reinterpret_cast<const char*>(block.data()),
                 static_cast<std::streamsize>(block.size() * sizeof(std::uint64_t)));
     }
@@ -305,7 +331,71 @@ TEST(ExactEndsTest, RandomBytesYieldNoFile) {
   carver.run(image);
   EXPECT_TRUE(carver.carved.empty()) << carver.carved.size() << " files, the first at sector "
                                      << carver.carved.begin()->first.first;
-  EXPECT_EQ(carver.rejected, 1u);
+  // The two planted starts, and any frame sync the random bytes hold at a sector start.
+  EXPECT_GE(carver.rejected, 2u);
+}
+
+// Files that are not kept (a start that is no file, a type its content disowns) give their
+// numbers back, and a file whose content names another type of its family moves to that
+// type's folder and numbers: the files kept are numbered from 1 without gaps.
+TEST(ExactEndsTest, KeptFilesAreNumberedWithoutGapsUnderTheirTrueType) {
+  QUENDRIX_REQUIRE_FIXTURE(exactDir() / "exact_manifest.tsv");
+  const auto originals = exactDir() / "originals";
+  test::TempDir dir;
+  const auto image = dir.path() / "family.img";
+  std::string bytes(1024, '\0');
+  std::map<std::string, std::uint64_t> sectorOf;
+  const auto lay = [&](const std::string& name, const std::string& data) {
+    sectorOf[name] = bytes.size() / 512;
+    bytes += data;
+    bytes.resize((bytes.size() + 512 + 511) / 512 * 512, '\0');
+  };
+  // A JPEG start whose first segment runs into garbage, then a real JPEG.
+  lay("fake.jpg", std::string("\xFF\xD8\xFF\xE1\x00\x10"
+                              "Exif\x00\x00QQQQQQQQQQ",
+                              22));
+  for (const char* name : {"plain.jpg", "letter.docx", "archive.zip", "clip.wmv", "sound.wma"}) {
+    lay(name, test::readFile(originals / name));
+  }
+  test::writeFile(image, bytes);
+  Carver carver(CarvedExtent::Exact);
+  carver.run(image);
+
+  struct Want {
+    const char* name;
+    const char* search;
+    const char* savedAs;
+  };
+  const Want wants[] = {
+      {"plain.jpg", "photo", "GNDR00001.jpg"},
+      {"letter.docx", "signature", "DOCX00001.DOCX"},
+      {"archive.zip", "signature", "ZIP00001.ZIP"},  // not 2: the DOCX was no plain ZIP
+      // The video search's ASF record finds both; the audio-only one is a WMA.
+      {"clip.wmv", "video", "WMV00001.WMV"},
+      {"sound.wma", "video", "WMA00001.WMA"},
+      // The signature search's ASF record is named for audio; the one with video is a WMV.
+      {"clip.wmv", "signature", "WMV00001.WMV"},
+      {"sound.wma", "signature", "WMA00001.WMA"},
+  };
+  for (const auto& w : wants) {
+    SCOPED_TRACE(std::string(w.name) + " in the " + w.search + " search");
+    auto [from, to] = carver.carved.equal_range({sectorOf[w.name], w.search});
+    ASSERT_EQ(std::distance(from, to), 1);
+    EXPECT_EQ(from->second.path.filename(), w.savedAs);
+    EXPECT_EQ(test::readFile(from->second.path), test::readFile(originals / w.name));
+  }
+  EXPECT_EQ(carver.carved.count({sectorOf["fake.jpg"], "photo"}), 0u);
+  EXPECT_GE(carver.rejected, 1u);
+  // Nothing is left under the names given back, nor in folders of types not kept (the pass
+  // folders themselves are made either way).
+  for (const auto& report : carver.reports) {
+    const auto root = report.parent_path();
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+      if (e.is_directory() && e.path().parent_path() != root) {
+        EXPECT_FALSE(std::filesystem::is_empty(e.path())) << e.path();
+      }
+    }
+  }
 }
 
 }  // namespace

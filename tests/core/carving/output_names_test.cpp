@@ -148,5 +148,48 @@ TEST(FileTypeNamerTest, NumbersGoOnThroughBothPassesFoldersStartAgain) {
   EXPECT_EQ(rows.findExact("MP4")->lastFileNo, 4u);
 }
 
+// A file not kept gives its number and folder place back when nothing was numbered after it:
+// per pass over all types for Photo, per type for the others (so a ZIP dropped for the
+// DOCX that started in the same sector frees its number although the DOCX came after it).
+TEST(CarvedNamerTest, NumbersGivenBackLeaveNoGaps) {
+  ExtensionTable table;
+  table.addDistinct("jpg");
+  PhotoNamer photo(table, /*filesPerFolder=*/2);
+  photo.beginPass(PassKind::General);
+  auto a = photo.prepare(rec(".jpg"), "G");
+  auto b = photo.prepare(rec(".jpg"), "G");
+  auto c = photo.prepare(rec(".jpg"), "G");  // the first of a new folder
+  photo.giveBack(c.ticket);
+  photo.giveBack(a.ticket);  // a later file holds a number: too late
+  auto d = photo.prepare(rec(".jpg"), "G");
+  EXPECT_EQ(d.folder / d.name, "G/jpg_001/GNDR00003_001.jpg");
+  photo.giveBack(b.ticket);  // not the last any more
+  auto e = photo.prepare(rec(".jpg"), "G");
+  EXPECT_EQ(e.folder / e.name, "G/jpg_001/GNDR00004_001.jpg");
+
+  ExtensionTable rows;
+  rows.add("ZIP");
+  rows.add("DOCX");
+  FileTypeNamer named(rows);
+  named.beginPass(PassKind::General);
+  auto take = [&](const char* ext) {
+    auto choice = named.prepare(rec(ext), "S");
+    named.opened();
+    return choice;
+  };
+  auto zip = take(".zip");
+  auto docx = take(".docx");
+  named.giveBack(zip.ticket);
+  auto next = take(".zip");
+  EXPECT_EQ(next.folder / next.name, "S/ZIP/ZIP00001.ZIP");
+  EXPECT_EQ(docx.name, "DOCX00001.DOCX");
+  EXPECT_EQ(rows.findExact("ZIP")->lastFileNo, 1u);
+  EXPECT_EQ(rows.findExact("ZIP")->count, 1u);
+  named.giveBack(docx.ticket);
+  EXPECT_EQ(rows.findExact("DOCX")->lastFileNo, 0u);
+  named.giveBack(zip.ticket);  // given back once already: nothing changes
+  EXPECT_EQ(rows.findExact("ZIP")->lastFileNo, 1u);
+}
+
 }  // namespace
 }  // namespace quendrix::carving

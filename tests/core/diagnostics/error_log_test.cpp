@@ -99,5 +99,14 @@ TEST(ReportTextTest, JoinsTheFixedParts) {
   EXPECT_TRUE(text.ends_with("Manufacturer: \n"));
 }
 
+// A build without a support address does not send the user to an empty one.
+TEST(ReportTextTest, WithoutASupportAddressStartsWithTheError) {
+  const std::string message = "Error while executing \" X \" command (0x001_A_M)";
+  const auto text = composeReportText(message, "");
+  EXPECT_EQ(text.rfind(message + "\n\nUser encountered following error", 0), 0u);
+  EXPECT_EQ(text.find("support email"), std::string::npos);
+  EXPECT_TRUE(text.ends_with("Manufacturer: \n"));
+}
+
 }  // namespace
 }  // namespace quendrix::diagnostics

@@ -128,5 +128,41 @@ TEST(ChainWalkBounds, FatSectorsComeThroughTheCache) {
   EXPECT_LE(volume->deviceReads(), 16u);
 }
 
+// The walk for one file's extraction: a FAT copy of its choice, at most a given number of links.
+TEST(LimitedChainWalk, LinkLimitFatCopyAndLoops) {
+  FatFixture fat;
+  fat.links = {{2, 3}, {3, 4}, {4, 5}, {5, 0xFFFF}, {20, 21}, {21, 20}};
+  auto volume = fat.volume();
+  const auto params = fat.params();
+  auto walk = [&](std::uint64_t fatFirst, std::uint64_t maxLinks, std::uint32_t start) {
+    return walkClusterChain(*volume, params, start, ChainWalkLimits{fatFirst, maxLinks, {}});
+  };
+  EXPECT_EQ(walk(params.firstFat, 3, 2).clusters, (ClusterChain{2, 3, 4}));
+  EXPECT_EQ(walk(params.firstFat, 10, 2).clusters, (ClusterChain{2, 3, 4, 5}));
+  EXPECT_FALSE(walk(params.firstFat, 10, 2).looped);
+  // The second copy is all free here.
+  EXPECT_EQ(walk(params.secondFat, 10, 2).clusters, (ClusterChain{2}));
+  EXPECT_TRUE(walk(0, 10, 2).clusters.empty());
+  EXPECT_TRUE(walk(params.firstFat, 0, 2).clusters.empty());
+  const auto loop = walk(params.firstFat, 10, 20);
+  EXPECT_TRUE(loop.looped);
+  EXPECT_EQ(loop.clusters, (ClusterChain{20, 21}));
+
+  // A cancelled walk keeps its first cluster only.
+  const auto cancelled = walkClusterChain(
+      *volume, params, 2, ChainWalkLimits{params.firstFat, 10, [] { return true; }});
+  EXPECT_EQ(cancelled.clusters, (ClusterChain{2}));
+}
+
+TEST(LimitedChainWalk, ADeletedFileCostsOneFatRead) {
+  FatFixture fat;  // every entry free
+  auto volume = fat.volume();
+  const auto params = fat.params();
+  const auto chain =
+      walkClusterChain(*volume, params, 300, ChainWalkLimits{params.firstFat, 5, {}});
+  EXPECT_EQ(chain.clusters, (ClusterChain{300}));
+  EXPECT_EQ(volume->deviceReads(), 1u);
+}
+
 }  // namespace
 }  // namespace quendrix::fsrecovery

@@ -38,4 +38,9 @@ class EndFinder {
 // any case); nullptr for a format without one.
 std::unique_ptr<EndFinder> makeEndFinder(std::string_view extension);
 
+// Formats whose own headers recur inside a file (a program stream's system header, a
+// transport stream's tables, an MP3 frame): such a header inside a file of the same extension
+// that goes on over it belongs to that file. Takes the extension lower case, without the dot.
+bool headersRecurInside(std::string_view extension);
+
 }  // namespace quendrix::carving

@@ -55,8 +55,15 @@ std::unique_ptr<EndFinder> makeEndFinder(std::string_view extension) {
   if (e == "flac") return makeFlacEnd();
   if (e == "mpg" || e == "vob") return makeMpegPsEnd();
   if (e == "ts") return makeMpegTsEnd();
+  if (e == "mts" || e == "m2ts") return makeM2tsEnd();
+  if (e == "rar") return makeRarEnd();
   if (oneOf(e, {"tif", "tiff", "cr2", "orf", "rw2", "nef", "dng", "arw"})) return makeTiffEnd();
   return nullptr;
+}
+
+bool headersRecurInside(std::string_view extension) {
+  const std::string e(extension);
+  return oneOf(e, {"mpg", "vob", "ts", "mts", "m2ts", "mp3"});
 }
 
 }  // namespace quendrix::carving

@@ -32,5 +32,7 @@ std::unique_ptr<EndFinder> makeOle2End();
 std::unique_ptr<EndFinder> makeFlacEnd();
 std::unique_ptr<EndFinder> makeMpegPsEnd();
 std::unique_ptr<EndFinder> makeMpegTsEnd();
+std::unique_ptr<EndFinder> makeM2tsEnd();
+std::unique_ptr<EndFinder> makeRarEnd();
 
 }  // namespace quendrix::carving

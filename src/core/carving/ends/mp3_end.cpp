@@ -38,40 +38,57 @@ std::uint32_t frameLength(std::uint32_t h) {
   return 144 * bitrate / rate + padding;
 }
 
-// MP3 with an ID3v2 tag: the tag (its size in 7-bit bytes), then MPEG audio frames, each
-// header giving the frame's length, all of one version, layer and sample rate; an ID3v1 tag
-// may close the file. The file ends after the last frame (or that tag).
+// MPEG audio frames a file without a tag must open with, all of one kind, before it is taken
+// for MP3: the frame sync alone (11 bits) turns up in random bytes every few kilobytes, a run
+// of this many frames whose lengths lead from header to header does not.
+constexpr std::uint64_t kUntaggedFrames = 6;
+
+// MP3: an optional ID3v2 tag (its size in 7-bit bytes), then MPEG audio frames, each header
+// giving the frame's length, all of one version, layer and sample rate; an ID3v1 tag may close
+// the file. The file ends after the last frame (or that tag). A file without the ID3v2 tag
+// must open with a run of valid frames, or it is none.
 class Mp3End final : public FieldWalker {
   Step first() override { return read(10); }
   Step parse(std::span<const std::byte> f) override {
-    if (!tagged_) {
-      if (std::memcmp(f.data(), "ID3", 3) != 0) return invalid();
+    if (!started_) {
+      started_ = true;
+      if (std::memcmp(f.data(), "ID3", 3) != 0) {
+        // No tag: the first frame header is the first four of these bytes.
+        return frame(f, kUntaggedFrames, 10);
+      }
       std::uint32_t size = 0;
       for (std::size_t i = 6; i < 10; ++i) {
         const auto b = std::to_integer<std::uint32_t>(f[i]);
         if (b & 0x80) return invalid();
         size = (size << 7) | b;
       }
-      tagged_ = true;
       const bool footer = (std::to_integer<unsigned>(f[5]) & 0x10) != 0;
       framesEnd_ = 10 + size + (footer ? 10 : 0);
+      needed_ = 2;
       return read(4, size + (footer ? 10 : 0));
     }
+    return frame(f, needed_, 4);
+  }
+
+  // f starts with what should be a frame header; `got` bytes of it were read.
+  Step frame(std::span<const std::byte> f, std::uint64_t needed, std::size_t got) {
+    needed_ = needed;
     const std::uint32_t h = beField(f, 0, 4);
     const std::uint32_t length = frameLength(h);
     const std::uint32_t kind = h & 0xFFFE0C00u;  // sync, version, layer, sample rate
-    if (length < 4 || (frames_ > 0 && kind != kind_)) {
-      if (frames_ < 2) return unknown();
+    if (length < got || (frames_ > 0 && kind != kind_)) {
+      if (frames_ < needed_) return needed_ > 2 ? invalid() : unknown();
       if (std::memcmp(f.data(), "TAG", 3) == 0) return foundAt(framesEnd_ + 128);
       return foundAt(framesEnd_);
     }
     kind_ = kind;
     ++frames_;
-    framesEnd_ = position() - 4 + length;
-    return read(4, length - 4);
+    framesEnd_ = position() - got + length;
+    return read(4, length - got);
   }
 
-  bool tagged_ = false;
+  bool started_ = false;
+  std::uint64_t needed_ = 2;  // frames that must follow one another for the file to hold
   std::uint64_t frames_ = 0;
   std::uint32_t kind_ = 0;
   std::uint64_t framesEnd_ = 0;

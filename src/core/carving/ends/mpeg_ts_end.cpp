@@ -6,31 +6,38 @@
 namespace quendrix::carving {
 namespace {
 
-// MPEG transport streams: a run of 188-byte packets, each opened by the sync byte 0x47. The
-// file ends before the first packet that does not hold: no sync byte, the error flag set, a
-// reserved adaptation field code, a known stream whose continuity counter skips, or a new
-// stream whose first packet starts no unit.
+// MPEG transport streams: a run of 188-byte packets, each opened by the sync byte 0x47 (in
+// M2TS files of AVCHD and Blu-ray, each packet follows a 4-byte arrival time stamp: 192-byte
+// units). The file ends before the first packet that does not hold: no sync byte, the error
+// flag set, a reserved adaptation field code, a known stream whose continuity counter skips,
+// or a new stream whose first packet starts no unit.
 class MpegTsEnd final : public EndFinder {
  public:
+  // lead: the bytes in front of each 188-byte packet (0, or 4 for M2TS).
+  explicit MpegTsEnd(std::size_t lead) : lead_(lead), unit_(kPacket + lead) {}
+
   EndState feed(std::span<const std::byte> bytes) override {
     std::size_t at = 0;
     while (at < bytes.size()) {
-      const std::size_t n = std::min(kPacket - have_, bytes.size() - at);
-      if (have_ < head_.size()) {
-        const std::size_t h = std::min(head_.size() - have_, n);
-        std::memcpy(head_.data() + have_, bytes.data() + at, h);
+      const std::size_t n = std::min(unit_ - have_, bytes.size() - at);
+      // The packet header: bytes lead_ to lead_ + head_.size() of the unit.
+      const std::size_t headEnd = lead_ + head_.size();
+      if (have_ < headEnd && have_ + n > lead_) {
+        const std::size_t from = std::max(have_, lead_);
+        const std::size_t to = std::min(have_ + n, headEnd);
+        std::memcpy(head_.data() + (from - lead_), bytes.data() + at + (from - have_), to - from);
       }
       have_ += n;
       at += n;
-      if (have_ >= head_.size() && !checked_) {
+      if (have_ >= headEnd && !checked_) {
         checked_ = true;
         if (!packetHolds()) {
           if (packets_ == 0) return EndState::Invalid;
-          end_ = packets_ * kPacket;
+          end_ = packets_ * unit_;
           return EndState::Found;
         }
       }
-      if (have_ == kPacket) {
+      if (have_ == unit_) {
         have_ = 0;
         checked_ = false;
         ++packets_;
@@ -69,6 +76,8 @@ class MpegTsEnd final : public EndFinder {
     return true;
   }
 
+  std::size_t lead_;
+  std::size_t unit_;
   std::array<std::byte, 6> head_{};
   std::size_t have_ = 0;
   bool checked_ = false;
@@ -81,7 +90,11 @@ class MpegTsEnd final : public EndFinder {
 }  // namespace
 
 std::unique_ptr<EndFinder> makeMpegTsEnd() {
-  return std::make_unique<MpegTsEnd>();
+  return std::make_unique<MpegTsEnd>(0);
+}
+
+std::unique_ptr<EndFinder> makeM2tsEnd() {
+  return std::make_unique<MpegTsEnd>(4);
 }
 
 }  // namespace quendrix::carving

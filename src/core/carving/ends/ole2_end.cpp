@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -20,8 +21,9 @@ constexpr std::uint64_t kMaxBytes = std::uint64_t{1} << 32;
 // OLE2 compound files (DOC, XLS, PPT, MSG): the header gives the sector size and the FAT
 // sectors; the file ends after the highest sector the FAT marks as used. The FAT sectors are
 // read as they stream past, and directory entries on the way (up to the end) name the streams
-// that tell the family's members apart. Files whose FAT needs the header's DIFAT chain (more than
-// 109 FAT sectors, files of several MiB with 512-byte sectors) are not followed.
+// that tell the family's members apart. Files whose FAT needs more than the header's 109 FAT
+// sectors (several MiB with 512-byte sectors) name the rest in a chain of DIFAT sectors, read
+// as they pass too; the chain must run forward through the file.
 class Ole2End final : public EndFinder {
  public:
   EndState feed(std::span<const std::byte> bytes) override {
@@ -62,24 +64,27 @@ class Ole2End final : public EndFinder {
     if (storage::u16Or0(h, 32) != 6) return EndState::Invalid;
     const std::uint32_t fatCount = storage::u32Or0(h, 44);
     if (fatCount == 0) return EndState::Invalid;
-    if (fatCount > kHeaderFatSlots || storage::u32Or0(h, 72) != 0) return EndState::Unknown;
     sectorSize_ = std::size_t{1} << shift;
     const std::uint64_t maxSectors = kMaxBytes / sectorSize_ - 1;
-    for (std::uint32_t k = 0; k < fatCount; ++k) {
+    if (fatCount > maxSectors / (sectorSize_ / 4) + 1) return EndState::Invalid;
+    fatCount_ = fatCount;
+    // FAT sectors past the first 109 are named in the DIFAT sectors, a chain from the header.
+    difatLeft_ = storage::u32Or0(h, 72);
+    nextDifat_ = storage::u32Or0(h, 68);
+    const std::uint64_t perDifat = sectorSize_ / 4 - 1;
+    const std::uint64_t difatNeeded =
+        fatCount > kHeaderFatSlots ? (fatCount - kHeaderFatSlots + perDifat - 1) / perDifat : 0;
+    if (difatLeft_ < difatNeeded) return EndState::Invalid;
+    difatLeft_ = difatNeeded;  // spare DIFAT sectors name no FAT sector
+    if (difatNeeded > 0 && nextDifat_ >= maxSectors) return EndState::Invalid;
+    // Where the DIFAT is used, FAT sectors may be named after they passed: every sector's use
+    // of its slots is kept (two bytes a sector), so that a FAT sector named late still counts.
+    keepSlots_ = difatLeft_ > 0;
+    for (std::uint32_t k = 0; k < std::min<std::uint32_t>(fatCount, kHeaderFatSlots); ++k) {
       const std::uint32_t n = storage::u32Or0(h, 76 + 4 * std::size_t{k});
       if (n >= maxSectors) return EndState::Invalid;
-      fat_.emplace_back(n, k);
+      addFat(n, k);
     }
-    std::sort(fat_.begin(), fat_.end());
-    // The same sector named twice counts where it is named first.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> unique;
-    for (const auto& f : fat_) {
-      if (unique.empty() || unique.back().first != f.first)
-        unique.push_back(f);
-      else
-        unique.back().second = std::min(unique.back().second, f.second);
-    }
-    fat_ = std::move(unique);
     // A version 4 header fills a whole 4096-byte sector: the rest of it is read as sector -1.
     sector_.assign(sectorSize_, std::byte{0});
     if (sectorSize_ > 512) {
@@ -91,6 +96,30 @@ class Ole2End final : public EndFinder {
     return EndState::Reading;
   }
 
+  // FAT sector `number` holds FAT entries from place * (sector size / 4) on.
+  void addFat(std::uint32_t number, std::uint32_t place) {
+    if (number < next_) {
+      // Already read: its slot use was kept (the DIFAT case) or the walk cannot count it.
+      if (number < slotsUsed_.size()) {
+        useFat(place, slotsUsed_[number]);
+      } else {
+        lost_ = true;
+      }
+      return;
+    }
+    auto [it, added] = fat_.emplace(number, place);
+    // The same sector named twice counts where it is named first.
+    if (!added) {
+      it->second = std::min(it->second, place);
+      ++fatsDone_;
+    }
+  }
+
+  void useFat(std::uint64_t place, std::uint64_t slots) {
+    if (slots > 0) highest_ = std::max(highest_, place * (sectorSize_ / 4) + slots);
+    ++fatsDone_;
+  }
+
   EndState sector() {
     if (skipHeaderRest_) {
       skipHeaderRest_ = false;
@@ -99,22 +128,48 @@ class Ole2End final : public EndFinder {
     const std::uint64_t number = next_++;
     const std::uint64_t read = (number + 2) * sectorSize_;  // the bytes read so far
     const std::span<const std::byte> s(sector_);
-    if (nextFat_ < fat_.size() && fat_[nextFat_].first == number) {
-      const std::uint64_t perSector = sectorSize_ / 4;
-      const std::uint64_t base = fat_[nextFat_].second * perSector;
-      for (std::size_t j = 0; j < perSector; ++j) {
-        if (storage::u32Or0(s, 4 * j) != kFreeSector) highest_ = std::max(highest_, base + j + 1);
+    // One past the last slot of this sector in use, were it a FAT sector.
+    std::uint16_t slots = 0;
+    for (std::size_t j = sectorSize_ / 4; j > 0; --j) {
+      if (storage::u32Or0(s, 4 * (j - 1)) != kFreeSector) {
+        slots = static_cast<std::uint16_t>(j);
+        break;
       }
-      if (++nextFat_ == fat_.size()) {
-        end_ = (highest_ + 1) * sectorSize_;        // the header's sector, then the sectors in use
-        if (end_ < read) return EndState::Unknown;  // a FAT sector not in use
-      }
+    }
+    if (keepSlots_) slotsUsed_.push_back(slots);
+    if (difatLeft_ > 0 && number == nextDifat_) {
+      if (!difatSector(s, number)) return EndState::Unknown;
+    } else if (auto it = fat_.find(static_cast<std::uint32_t>(number)); it != fat_.end()) {
+      useFat(it->second, slots);
+      fat_.erase(it);
     } else {
       directoryEntries(s);
     }
+    if (lost_) return EndState::Unknown;
+    if (fatsDone_ == fatCount_ && difatLeft_ == 0 && !ended_) {
+      ended_ = true;
+      end_ = (highest_ + 1) * sectorSize_;        // the header's sector, then the sectors in use
+      if (end_ < read) return EndState::Unknown;  // a FAT sector not in use
+    }
     // The sectors up to the end are read too: the directory may lie after the FAT.
-    if (nextFat_ == fat_.size() && read == end_) return EndState::Found;
+    if (ended_ && read == end_) return EndState::Found;
     return EndState::Reading;
+  }
+
+  // A DIFAT sector: FAT sector numbers for the places after those already named, and the
+  // number of the next DIFAT sector in its last slot. False when the chain cannot be followed.
+  bool difatSector(std::span<const std::byte> s, std::uint64_t number) {
+    const std::size_t perDifat = sectorSize_ / 4 - 1;
+    const std::uint64_t maxSectors = kMaxBytes / sectorSize_ - 1;
+    for (std::size_t i = 0; i < perDifat && difatPlace_ < fatCount_; ++i, ++difatPlace_) {
+      const std::uint32_t n = storage::u32Or0(s, 4 * i);
+      if (n >= maxSectors) return false;
+      addFat(n, difatPlace_);
+    }
+    --difatLeft_;
+    nextDifat_ = storage::u32Or0(s, 4 * perDifat);
+    // The chain must lead on through the file; one that turns back cannot be read here.
+    return difatLeft_ == 0 || (nextDifat_ > number && nextDifat_ < maxSectors);
   }
 
   // Stream entries of a directory sector: a UTF-16 name of at most 31 characters, its
@@ -147,9 +202,17 @@ class Ole2End final : public EndFinder {
   bool header_ = false;
   bool skipHeaderRest_ = false;
   std::size_t sectorSize_ = 512;
-  // FAT sectors by sector number, each with its place in the FAT.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> fat_;
-  std::size_t nextFat_ = 0;
+  std::uint64_t fatCount_ = 0;
+  // FAT sectors still ahead, by sector number, each with its place in the FAT.
+  std::map<std::uint32_t, std::uint32_t> fat_;
+  std::uint64_t fatsDone_ = 0;  // FAT places counted
+  std::uint64_t difatLeft_ = 0;
+  std::uint64_t nextDifat_ = 0;
+  std::uint32_t difatPlace_ = kHeaderFatSlots;  // the FAT place the next DIFAT slot names
+  bool keepSlots_ = false;
+  std::vector<std::uint16_t> slotsUsed_;  // by sector number, while the DIFAT is followed
+  bool lost_ = false;                     // a FAT sector was named after it passed unkept
+  bool ended_ = false;
   std::uint64_t next_ = 0;     // the number of the sector read next
   std::uint64_t highest_ = 0;  // one past the highest sector in use
   bool word_ = false;

@@ -81,6 +81,7 @@ bench() {
   cat "$img" >/dev/null
   for ((r = 1; r <= rounds; r++)); do
     rm -rf "$out"
+    mkdir -p "$out"
     t=$(seconds "$quendrix" --quiet basic "$img" --save --dest "$out/q" --allow-same-device)
     best_q=$(echo "if ($t < $best_q) $t else $best_q" | bc -l)
     q_files=$(find "$out/q" -type f | wc -l)

@@ -9,10 +9,10 @@
 #include "basic_output.hpp"
 #include "fsrecovery/special_folders.hpp"
 #include "progress_display.hpp"
-#include "save_extractor.hpp"
 #include "saving/destination_rules.hpp"
 #include "saving/file_system_switch.hpp"
 #include "saving/folder_files.hpp"
+#include "saving/make_file_extractor.hpp"
 #include "saving/recovered_data_saver.hpp"
 #include "saving/temporary_copies.hpp"
 #include "saving_platform.hpp"
@@ -154,7 +154,7 @@ int runBasicSave(CliContext& ctx, const SaveOptions& o, ScannedVolume scanned) {
     fsrecovery::ItemId folder = fsrecovery::kNoItem;
     const auto row = findFile(scanned, *o.open, folder);
     if (!row) return fail(ctx, kExitUsage, "no file " + *o.open);
-    auto extractor = extractorFor(scanned.volume, scanned.params);
+    auto extractor = saving::makeFileExtractor(scanned.volume, scanned.params);
     if (!extractor) {
       return fail(ctx, kExitFailure,
                   "saving from " + scanned.params.fileSystemType + " volumes is not available");
@@ -196,7 +196,7 @@ int runBasicSave(CliContext& ctx, const SaveOptions& o, ScannedVolume scanned) {
     list.folder = folder;
     list.rows.push_back(*row);
   }
-  auto extractor = extractorFor(scanned.volume, scanned.params);
+  auto extractor = saving::makeFileExtractor(scanned.volume, scanned.params);
   if (!extractor) {
     return fail(ctx, kExitFailure,
                 "saving from " + scanned.params.fileSystemType + " volumes is not available");

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "basic_output.hpp"
+#include "basic_save.hpp"
 #include "commands.hpp"
 #include "folder_results.hpp"
 #include "fsrecovery/basic_search.hpp"
@@ -26,6 +27,7 @@ struct Options {
   bool all = false;
   bool json = false;
   std::optional<std::string> fileSystem;  // SOURCE is a volume of this type, whatever sector 0 says
+  SaveOptions save;
 };
 
 // Folders found without a name are numbered for the whole run, as the program does.
@@ -125,6 +127,12 @@ int runBasic(CliContext& ctx, const Options& o) {
   }
   fsrecovery::FolderListing& listing = *listingOf;
   const auto& p = outcome.params;
+  std::function<int()> instead;
+  if (o.save.wanted()) {
+    instead = [&] {
+      return runBasicSave(ctx, o.save, {model, listing, outcome.params, *volume, source->path});
+    };
+  }
   const std::string headline = p.fileSystemType + " volume " + p.devicePath + ", sectors " +
                                std::to_string(p.firstSector) + " to " +
                                std::to_string(p.lastSector) +
@@ -132,7 +140,7 @@ int runBasic(CliContext& ctx, const Options& o) {
                                std::to_string(model.nodes().size()) + " folders";
   return reportFolderResults(
       ctx, model, listing, ntfs ? fsrecovery::FolderTimes::Ntfs : fsrecovery::FolderTimes::Fat,
-      clock, {o.tree, o.list, o.all, o.json}, stopped, headline,
+      clock, {o.tree, o.list, o.all, o.json, instead}, stopped, headline,
       [&](const std::vector<PathRow>& folders, const std::vector<PathRow>& files) {
         return basicJson(outcome, stopped, folders, files);
       });
@@ -162,6 +170,7 @@ void addBasicCommand(CLI::App& app, CliContext& ctx) {
         for (auto& c : v) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return v;
       });
+  addSaveOptions(*cmd, o->save);
   cmd->callback([&ctx, o] { ctx.exitCode = runBasic(ctx, *o); });
 }
 

@@ -3,6 +3,7 @@
 
 #include "basic_log.hpp"
 #include "basic_output.hpp"
+#include "basic_save.hpp"
 #include "commands.hpp"
 #include "folder_results.hpp"
 #include "fsrecovery/basic_search.hpp"
@@ -27,9 +28,10 @@ struct Options {
   bool all = false;
   bool json = false;
   std::optional<std::string> fileSystem;  // SOURCE is a volume of this type, whatever sector 0 says
-  std::optional<std::string> saveLog;     // write the recovery log after the scan
-  std::optional<std::string> loadLog;     // load a recovery log instead of scanning
-  bool yes = false;                       // answer Yes to the log's questions
+  SaveOptions save;
+  std::optional<std::string> saveLog;  // write the recovery log after the scan
+  std::optional<std::string> loadLog;  // load a recovery log instead of scanning
+  bool yes = false;                    // answer Yes to the log's questions
 };
 
 // A scan's or a loaded log's results, ready to be listed.
@@ -175,6 +177,13 @@ int runBasic(CliContext& ctx, const Options& o) {
   }
   fsrecovery::FolderListing& listing = *listingOf;
   const auto& p = outcome.params;
+  std::function<int()> instead;
+  if (o.save.wanted()) {
+    instead = [&] {
+      return runBasicSave(ctx, o.save,
+                          {model, listing, outcome.params, *volume, request->devicePath});
+    };
+  }
   const std::string headline = p.fileSystemType + " volume " + p.devicePath + ", sectors " +
                                std::to_string(p.firstSector) + " to " +
                                std::to_string(p.lastSector) +
@@ -182,7 +191,7 @@ int runBasic(CliContext& ctx, const Options& o) {
                                std::to_string(model.nodes().size()) + " folders";
   return reportFolderResults(
       ctx, model, listing, ntfs ? fsrecovery::FolderTimes::Ntfs : fsrecovery::FolderTimes::Fat,
-      clock, {o.tree, o.list, o.all, o.json}, stopped, headline,
+      clock, {o.tree, o.list, o.all, o.json, instead}, stopped, headline,
       [&](const std::vector<PathRow>& folders, const std::vector<PathRow>& files) {
         return basicJson(outcome, stopped, folders, files);
       });
@@ -218,6 +227,7 @@ void addBasicCommand(CLI::App& app, CliContext& ctx) {
   cmd->add_option("--load-log", o->loadLog,
                   "Load a recovery log (.DPR) instead of scanning; the volume must be attached");
   cmd->add_flag("--yes", o->yes, "Answer Yes to the questions of loading a log");
+  addSaveOptions(*cmd, o->save);
   cmd->callback([&ctx, o] { ctx.exitCode = runBasic(ctx, *o); });
 }
 

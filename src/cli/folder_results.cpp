@@ -24,6 +24,10 @@ int reportFolderResults(CliContext& ctx, fsrecovery::RecoveredItemModel& model,
   const auto& tree = model.tree();
   const auto items = itemsInOrder(tree);
   for (auto item : items) listing.readChildren(item, token);
+  if (o.instead) {
+    if (scanStopped || token.stop_requested()) return kExitInterrupted;
+    return o.instead();
+  }
 
   std::optional<fsrecovery::ItemId> listed;
   if (o.list) {

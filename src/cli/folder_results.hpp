@@ -20,6 +20,9 @@ struct FolderResultsOptions {
   std::optional<std::string> list;  // one folder's rows, such as Root/dir1
   bool all = false;
   bool json = false;
+  // When set, called once every folder has been opened, in place of the printing (saving,
+  // "Open"); its result is the exit code.
+  std::function<int()> instead{};
 };
 
 // Builds the --json document from every folder row and the listed files.

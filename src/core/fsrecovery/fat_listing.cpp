@@ -47,6 +47,20 @@ void FatListing::readChildren(ItemId item, std::stop_token stop) {
       });
 }
 
+FileListRow FatListing::fileRow(const ParsedEntry& entry, bool fat32, std::uint32_t folderSelf) {
+  FileListRow row;
+  row.name = entry.name;
+  row.type = std::string(fileTypeDescription(entry.name));
+  row.size = entry.entry.size;
+  row.date = fatDateText(entry.entry.writeDate);
+  row.time = fatTimeText(entry.entry.writeTime);
+  row.selfCluster = entry.entry.firstCluster(fat32);
+  row.parentCluster = folderSelf;
+  row.sfn = entry.shortName;
+  row.deleted = entry.deleted;
+  return row;
+}
+
 std::vector<FileListRow> FatListing::populate(ItemId item, std::stop_token stop) {
   auto& tree = model_.tree();
   if (!tree.contains(item)) return {};
@@ -64,17 +78,7 @@ std::vector<FileListRow> FatListing::populate(ItemId item, std::stop_token stop)
   const std::uint32_t folderSelf = node == nullptr ? 0 : node->self;
   readDirectory(volume_, directoryOf(node, stop), options, stop,
                 [&](const ParsedEntry& entry, storage::SectorNumber, unsigned) {
-                  FileListRow row;
-                  row.name = entry.name;
-                  row.type = std::string(fileTypeDescription(entry.name));
-                  row.size = entry.entry.size;
-                  row.date = fatDateText(entry.entry.writeDate);
-                  row.time = fatTimeText(entry.entry.writeTime);
-                  row.selfCluster = entry.entry.firstCluster(options.fat32);
-                  row.parentCluster = folderSelf;
-                  row.sfn = entry.shortName;
-                  row.deleted = entry.deleted;
-                  rows.push_back(std::move(row));
+                  rows.push_back(fileRow(entry, options.fat32, folderSelf));
                   return true;
                 });
   return rows;

@@ -32,6 +32,9 @@ class FatListing final : public FolderListing {
   // skipped. The stop token ends the listing early with the rows so far.
   std::vector<FileListRow> populate(ItemId item, std::stop_token stop = {}) override;
 
+  // The file row of one parsed entry of the folder whose self reference is `folderSelf`.
+  static FileListRow fileRow(const ParsedEntry& entry, bool fat32, std::uint32_t folderSelf);
+
  private:
   std::vector<SectorRun> directoryOf(const FolderNode* node, std::stop_token stop);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,18 @@ std::vector<std::string> namesIn(const std::filesystem::path& dir) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Every file below a folder: its path from there and its bytes.
+std::map<std::string, std::string> filesBelow(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> files;
+  if (!std::filesystem::exists(dir)) return files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file()) {
+      files[std::filesystem::relative(e.path(), dir).string()] = test::readFile(e.path());
+    }
+  }
+  return files;
 }
 
 struct Volume {
@@ -79,6 +92,18 @@ TEST_P(BasicLogCli, LoadedLogListsAsTheScanDid) {
   // Saved again over the old log: replaced whole, nothing else left in the folder.
   ASSERT_EQ(run({"basic", image, "--save-log", log}).code, kExitOk);
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"scan.DPR", "volume.img"}));
+
+  // Saving after a load gives the files a save after the scan gives.
+  test::TempDir out;
+  const auto afterScan =
+      run({"basic", image, "--save", "--dest", (out / "scan").string(), "--allow-same-device"});
+  ASSERT_EQ(afterScan.code, kExitOk) << afterScan.err;
+  const auto afterLoad = run({"basic", "--load-log", log, "--save", "--dest",
+                              (out / "log").string(), "--allow-same-device"});
+  ASSERT_EQ(afterLoad.code, kExitOk) << afterLoad.err;
+  const auto saved = filesBelow(out / "scan");
+  EXPECT_FALSE(saved.empty());
+  EXPECT_EQ(filesBelow(out / "log"), saved);
 
   // The image moved elsewhere: the log cannot find its media.
   std::filesystem::rename(image, dir / "moved.img");

@@ -1,10 +1,13 @@
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <system_error>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "commands.hpp"
+#include "decimal_option.hpp"
 #include "drive_tree_output.hpp"
 #include "drive_tree_partitions.hpp"
 #include "json_text.hpp"
@@ -29,18 +32,48 @@ void printRows(CliContext& ctx, const storage::InfoRows& rows, bool asJson) {
   for (const auto& row : rows) *ctx.out << row.caption << ' ' << row.value << '\n';
 }
 
+// One line on stderr for what the tree cannot show: image files beyond the last disk number,
+// and disks this user may not read, whose partitions are therefore missing.
+void noteWhatIsMissing(CliContext& ctx, storage::PlatformServices& platform,
+                       const std::vector<std::string>& images) {
+  const auto table = storage::diskTable(platform, images);
+  std::string leftOut;
+  for (const auto& image : images) {
+    if (table.numberOf(image)) continue;
+    leftOut += (leftOut.empty() ? "" : ", ") + image;
+  }
+  if (!leftOut.empty()) {
+    *ctx.err << "quendrix: only " << storage::DevicePathTable::kMaxDisks
+             << " disks can be numbered; not listed: " << leftOut << '\n';
+  }
+  std::string unreadable;
+  bool denied = false;
+  for (const auto& path : platform.systemDiskPaths()) {
+    if (openerOf(ctx).open(path)) continue;
+    const auto why = openerOf(ctx).lastError();
+    denied = denied || why == std::errc::permission_denied ||
+             why == std::errc::operation_not_permitted;
+    unreadable += (unreadable.empty() ? "" : ", ") + path;
+    if (why) unreadable += " (" + why.message() + ")";
+  }
+  if (!unreadable.empty()) {
+    *ctx.err << "quendrix: partitions not listed, these disks could not be read: " << unreadable;
+    if (denied) *ctx.err << "; run with sudo, or join the 'disk' group";
+    *ctx.err << '\n';
+  }
+}
+
 }  // namespace
 
 void addDrivesCommand(CLI::App& app, CliContext& ctx) {
   auto* cmd = app.add_subcommand("drives", "List the disks, their partitions and the volumes");
   auto images = std::make_shared<std::vector<std::string>>();
-  auto details = std::make_shared<std::uint32_t>(0);
+  auto details = std::make_shared<std::optional<std::uint64_t>>();
   auto json = std::make_shared<bool>(false);
   cmd->add_option("--image", *images, "Also list this disk-image file (repeatable)");
-  auto* detailsOption =
-      cmd->add_option("--details", *details, "Print the information rows of disk N");
+  addDecimalOption(*cmd, "--details", *details, "Print the information rows of disk N");
   cmd->add_flag("--json", *json, "Print every field of the records as JSON");
-  cmd->callback([&ctx, images, details, json, detailsOption] {
+  cmd->callback([&ctx, images, details, json] {
     for (const auto& image : *images) {
       std::error_code ec;
       if (!std::filesystem::is_regular_file(image, ec)) {
@@ -57,10 +90,13 @@ void addDrivesCommand(CLI::App& app, CliContext& ctx) {
     list.setShowLogicalDrives(true);
     const storage::DriveSnapshot tree = list.refresh(storage::RefreshReason::FirstFill);
 
-    if (detailsOption->count() > 0) {
-      const storage::DiskRecord* disk = tree->disk(*details);
+    if (*details) {
+      const storage::DiskRecord* disk =
+          **details < storage::DevicePathTable::kMaxDisks
+              ? tree->disk(static_cast<std::uint32_t>(**details))
+              : nullptr;
       if (disk == nullptr) {
-        fail(ctx, kExitFailure, "no disk number " + std::to_string(*details) + " is listed");
+        fail(ctx, kExitFailure, "no disk number " + std::to_string(**details) + " is listed");
         return;
       }
       printRows(ctx, storage::diskInfoRows(*disk), *json);
@@ -80,6 +116,7 @@ void addDrivesCommand(CLI::App& app, CliContext& ctx) {
     } else {
       printDriveTree(*ctx.out, tree->root);
     }
+    noteWhatIsMissing(ctx, platform, *images);
     ctx.exitCode = kExitOk;
   });
 }

@@ -11,7 +11,7 @@ void printPartitionTable(std::ostream& out, const std::vector<storage::Partition
   char line[200];
   std::snprintf(line, sizeof line, "%-3s %-6s %12s %12s %10s  %s\n", "#", "Type", "Start", "End",
                 "Size", "Label");
-  out << line;
+  out << "(Start and End are sector numbers; End is one past the last sector)\n" << line;
   for (const auto& p : parts) {
     std::snprintf(
         line, sizeof line, "%-3u %-6s %12llu %12llu %10s  %s\n", p.number, p.typeName.c_str(),
@@ -29,6 +29,7 @@ void writePartitionJson(JsonText& json, const storage::PartitionRecord& p) {
       .field("start", p.start)
       .field("end", p.end)
       .field("sectors", p.sectorCount())
+      .field("bytes", storage::sectorToByte(p.sectorCount()))
       .field("size", storage::sizeText(storage::sectorToByte(p.sectorCount())))
       .field("label", p.label)
       .field("origin", storage::originName(p.origin))
@@ -41,6 +42,7 @@ void writeDiskJson(JsonText& json, const storage::DiskSource& disk) {
       .field("number", disk.diskNumber)
       .field("name", disk.diskName())
       .field("totalSectors", disk.totalSectors)
+      .field("bytes", storage::sectorToByte(disk.totalSectors))
       .field("size", storage::sizeText(storage::sectorToByte(disk.totalSectors)))
       .key("geometry")
       .beginObject()

@@ -77,7 +77,9 @@ TEST(MessagesTest, EachMistakeGetsItsMessageAndExitCode) {
     EXPECT_EQ(r.code, c.code) << line << '\n' << r.err;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << line << '\n' << r.err;
     EXPECT_NE(r.out.find(c.out), std::string::npos) << line << '\n' << r.out;
-    if (c.code != kExitOk) EXPECT_EQ(r.out.find("Saved under:"), std::string::npos) << line;
+    if (c.code != kExitOk) {
+      EXPECT_EQ(r.out.find("Saved under:"), std::string::npos) << line;
+    }
   }
   // Nothing was started towards the destination by any refused search.
   EXPECT_TRUE(std::filesystem::is_empty(dest));

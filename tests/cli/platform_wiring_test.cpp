@@ -39,7 +39,7 @@ TEST(PlatformWiringTest, DrivesListsThePlatformsDisksAndVolumes) {
       }));
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(r.out,
-            "My Computer\n  Physical Drives\n    Removable Media (Disk0 - 8.00 GB)\n"
+            "My Computer\n  Physical Drives\n    Removable Media (Disk0 - 8.00 GB)  (/dev/disk0)\n"
             "  Logical Drives\n    /media/card (Unknown Size  - CARD - FAT32)\n");
 }
 

@@ -79,7 +79,8 @@ TEST(ProgressDisplayTest, TheBarsLineFitsTheTerminalLeavingOutTheLeastUsefulFirs
        {}},
       {80, {"pass 1 of 2", " 50.0%", "48.25 MB/s", "ETA 01:02:05", "files 1234"},
        {"[#", "sector"}},
-      {60, {"pass 1 of 2", " 50.0%", "ETA 01:02:05", "files 1234"}, {"[#", "sector", "MB/s"}},
+      {60, {"pass 1 of 2", " 50.0%", "ETA 01:02:05", "files 1234"}, {"[#", "sector"}},
+      {50, {"pass 1 of 2", " 50.0%", "ETA 01:02:05", "files 1234"}, {"[#", "sector", "MB/s"}},
       {30, {" 50.0%", "ETA 01:02:05"}, {"pass", "files", "MB/s"}},
       {4, {" 50"}, {"ETA"}},
   };

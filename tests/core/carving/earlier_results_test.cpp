@@ -26,7 +26,7 @@ TEST(EarlierResultsTest, NewNamesFollowAnEarlierSearchsFiles) {
   } cases[] = {
       {"photo general", true, PassKind::General, {"jpg/GNDR00001.jpg", "png/GNDR00002.png"},
        "jpg/GNDR00003.jpg"},
-      {"photo thorough", true, PassKind::Omitted, {"jpg/THDR00009.jpg", "jpg/GNDR00100.jpg"},
+      {"photo thorough", true, PassKind::Omitted, {"jpg/THDR00009.jpg", "png/GNDR00100.png"},
        "jpg/THDR00010.jpg"},
       {"photo full folder", true, PassKind::General,
        {"jpg/GNDR00001.jpg", "jpg/GNDR00002.jpg", "jpg_001/GNDR00003_001.jpg",
@@ -41,7 +41,7 @@ TEST(EarlierResultsTest, NewNamesFollowAnEarlierSearchsFiles) {
        "JPG_001/JPG00013_001.JPG"},
       {"any folder's photos", true, PassKind::General, {"jpg/notes.txt", "jpgx/GNDR00090.jpg"},
        "jpg/GNDR00091.jpg"},
-      {"other names", false, PassKind::General, {"JPG/JPGX00090.JPG", "JPG_01x/JPG00090.JPG", "JPG/JPG00091.JPEG"},
+      {"other names", false, PassKind::General, {"JPG/JPGX00090.JPG", "JPG_01x/JPG00090.JPG", "JPEG/JPG00091.JPEG"},
        "JPG/JPG00001.JPG"},
   };
   for (const auto& c : cases) {

@@ -72,6 +72,33 @@ TEST(PlatformWiringTest, WatchPrintsThePlatformsDeviceEvents) {
   EXPECT_EQ(r.out, "arrival /dev/sdx (disk)\nremoval /dev/sdx1 (partition)\n");
 }
 
+// A user who may not read the disks hears which ones and how to get access.
+TEST(PlatformWiringTest, DisksThatMayNotBeReadAreNamedWithTheWayToAccess) {
+  auto options = on([](test::FakePlatform& p) {
+    p.diskPaths = {"/dev/sdz"};
+    p.diskFacts.facts = {test::fakeDisk(0, storage::MediaType::Fixed, 8ull << 30)};
+    p.diskFacts.facts[0].path = "/dev/sdz";
+    p.memory.openHook = [] { return false; };
+    p.memory.openFailure = std::errc::permission_denied;
+  });
+  const auto drives = test::runQuendrix({"drives"}, options);
+  EXPECT_EQ(drives.code, kExitOk) << drives.err;
+  EXPECT_NE(drives.out.find("(Disk0 - 8.00 GB)  (/dev/sdz)"), std::string::npos) << drives.out;
+  EXPECT_NE(drives.err.find("quendrix: partitions not listed, these disks could not be read: "
+                            "/dev/sdz (Permission denied); run with sudo, or join the 'disk' "
+                            "group\n"),
+            std::string::npos)
+      << drives.err;
+  for (const char* source : {"/dev/sdz", "disk:0"}) {
+    const auto read = test::runQuendrix({"read", source, "--sector", "0"}, options);
+    EXPECT_EQ(read.code, kExitFailure);
+    EXPECT_NE(read.err.find("cannot open /dev/sdz for reading: Permission denied (reading a disk "
+                            "needs root: run with sudo, or add yourself to the 'disk' group)"),
+              std::string::npos)
+        << read.err;
+  }
+}
+
 // A FIFO given as SOURCE is refused at once instead of waiting for a writer for ever.
 TEST(PlatformWiringTest, AFifoSourceIsRefusedAtOnce) {
   test::TempDir dir;

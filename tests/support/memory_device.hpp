@@ -50,6 +50,7 @@ class MemoryOpener final : public storage::RawDeviceOpener {
   std::uint64_t size = 0;  // 0: the content's size
   MemoryDevice::ReadHook hook;
   std::function<bool()> openHook;  // returns false to make an open fail
+  std::errc openFailure = std::errc::no_such_device;  // the reason a failed open gives
   int opens = 0;
 
   void set(std::string content) {
@@ -59,7 +60,7 @@ class MemoryOpener final : public storage::RawDeviceOpener {
   std::unique_ptr<storage::RawDevice> open(std::string_view) override {
     ++opens;
     if (openHook && !openHook()) {
-      error_ = std::make_error_code(std::errc::no_such_device);
+      error_ = std::make_error_code(openFailure);
       return nullptr;
     }
     return std::make_unique<MemoryDevice>(bytes, size != 0 ? size : bytes->size(), hook);

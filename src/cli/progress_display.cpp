@@ -53,7 +53,9 @@ ProgressDisplay::ProgressDisplay(std::ostream& out, Style style, std::uint64_t u
   if (style_ == Style::Bar) width_ = terminalWidth();
 }
 
-ProgressDisplay::~ProgressDisplay() { finish(); }
+ProgressDisplay::~ProgressDisplay() {
+  finish();
+}
 
 ProgressDisplay::Style ProgressDisplay::styleFor(bool quiet, int fd) {
   if (quiet) return Style::Quiet;
@@ -161,8 +163,8 @@ void ProgressDisplay::progress(std::uint64_t done, std::uint64_t total, std::uin
   last_ = Position{startSector_ + done, pass};
   if (style_ == Style::Quiet) return;
   const auto now = Clock::now();
-  const auto interval = style_ == Style::Bar ? std::chrono::milliseconds(100)
-                                             : std::chrono::milliseconds(5000);
+  const auto interval =
+      style_ == Style::Bar ? std::chrono::milliseconds(100) : std::chrono::milliseconds(5000);
   const bool lastUpdate = done >= total;
   if (!lastUpdate && lastShown_ != Clock::time_point{} && now - lastShown_ < interval) return;
   if (lastShown_ == Clock::time_point{} && style_ == Style::Lines && !lastUpdate) {
@@ -172,8 +174,7 @@ void ProgressDisplay::progress(std::uint64_t done, std::uint64_t total, std::uin
   lastShown_ = now;
 
   Update update;
-  update.fraction =
-      total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+  update.fraction = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
   const double passSeconds = std::chrono::duration<double>(now - start_).count();
   update.mbps = passSeconds > 0 ? static_cast<double>(done) * static_cast<double>(unitBytes_) /
                                       passSeconds / 1e6

@@ -59,7 +59,7 @@ class ProgressDisplay final : public ProgressSink {
 
   // What one update shows, for fitLine.
   struct Update {
-    double fraction = 0;          // of the current pass
+    double fraction = 0;  // of the current pass
     double mbps = 0;
     std::optional<double> etaSeconds;  // of the whole work
     std::string foundLabel = "found";

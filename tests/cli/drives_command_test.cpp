@@ -50,7 +50,7 @@ TEST(DrivesTreeTest, DisksShowTheirPartitions) {
   QUENDRIX_REQUIRE_FIXTURE(image);
   const auto r = run({"drives", "--image", image.string()});
   ASSERT_EQ(r.code, kExitOk) << r.err;
-  const auto disk = r.out.find(" - 100.00 MB)\n");
+  const auto disk = r.out.find(" - 100.00 MB)  (" + image.string() + ")\n");
   ASSERT_NE(disk, std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\n      Partition - 1 ( FAT16 )\n      Partition - 2 ( FAT32 )\n"
                        "      Partition - 3 ( NTFS )\n",

@@ -27,9 +27,11 @@ TEST(ResumeHintTest, TheCommandGoesOnFromTheSectorWithTheSameChoices) {
   chosen.start = 10;  // replaced by where the search stopped
   const Case cases[] = {
       {plain, {}, "quendrix photo /dev/sdb --dest /home/me/out --start 4096"},
-      {spaced, {"--no-thorough"},
+      {spaced,
+       {"--no-thorough"},
        "quendrix photo 'my card.img' --dest 'out ' --start 4096 --end 9000 --no-thorough"},
-      {chosen, {"--types", "mp4,mov"},
+      {chosen,
+       {"--types", "mp4,mov"},
        "quendrix photo /dev/sdb --dest 'it'\\''s here' --start 4096 --on-read-error retry "
        "--raw-extents --types mp4,mov"},
   };

@@ -82,8 +82,8 @@ std::optional<EarlierFolder> lastExtensionFolder(const std::filesystem::path& pa
   if (!best) return std::nullopt;
   EarlierFolder folder{bestPath.filename().string(), 0};
   std::error_code listEc;
-  for (std::filesystem::directory_iterator files(bestPath, listEc), last;
-       !listEc && files != last; files.increment(listEc)) {
+  for (std::filesystem::directory_iterator files(bestPath, listEc), last; !listEc && files != last;
+       files.increment(listEc)) {
     ++folder.entries;
   }
   return folder;

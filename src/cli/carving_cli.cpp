@@ -16,8 +16,7 @@ void addCarvingOptions(CLI::App& cmd, CarvingOptions& options) {
   cmd.add_option("--dest", options.destination, "Existing folder the recovered files go to")
       ->required();
   addDecimalOption(cmd, "--start", options.start, "First sector (default 0)");
-  addDecimalOption(cmd, "--end", options.end,
-                   "End sector, exclusive (default: the source's size)");
+  addDecimalOption(cmd, "--end", options.end, "End sector, exclusive (default: the source's size)");
   cmd.add_option("--on-read-error", options.onReadError,
                  "When a read fails: skip (search the block as zeros), retry, or cancel")
       ->check(CLI::IsMember({"skip", "retry", "cancel"}));
@@ -97,7 +96,7 @@ std::string shellQuoted(const std::string& text) {
 
 std::string resumeCommand(const std::string& command, const CarvingOptions& options,
                           std::uint64_t sector, const std::vector<std::string>& extra) {
-  std::vector<std::string> args{"quendrix", command, options.source, "--dest",
+  std::vector<std::string> args{"quendrix",          command,   options.source,        "--dest",
                                 options.destination, "--start", std::to_string(sector)};
   if (options.end) {
     args.push_back("--end");
@@ -120,9 +119,8 @@ void printResumeHint(CliContext& ctx, const std::string& command, const CarvingO
   if (!position) return;
   *ctx.err << "quendrix: stopped at sector " << position->sector;
   if (position->pass > 1) *ctx.err << " in pass " << position->pass;
-  *ctx.err << "; to go on from there:\n  " << resumeCommand(command, options, position->sector,
-                                                             extra)
-           << '\n';
+  *ctx.err << "; to go on from there:\n  "
+           << resumeCommand(command, options, position->sector, extra) << '\n';
 }
 
 void noteEarlierResults(CliContext& ctx, const std::filesystem::path& destination,

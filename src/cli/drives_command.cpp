@@ -1,9 +1,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "commands.hpp"
@@ -51,8 +51,8 @@ void noteWhatIsMissing(CliContext& ctx, storage::PlatformServices& platform,
   for (const auto& path : platform.systemDiskPaths()) {
     if (openerOf(ctx).open(path)) continue;
     const auto why = openerOf(ctx).lastError();
-    denied = denied || why == std::errc::permission_denied ||
-             why == std::errc::operation_not_permitted;
+    denied =
+        denied || why == std::errc::permission_denied || why == std::errc::operation_not_permitted;
     unreadable += (unreadable.empty() ? "" : ", ") + path;
     if (why) unreadable += " (" + why.message() + ")";
   }
@@ -91,10 +91,9 @@ void addDrivesCommand(CLI::App& app, CliContext& ctx) {
     const storage::DriveSnapshot tree = list.refresh(storage::RefreshReason::FirstFill);
 
     if (*details) {
-      const storage::DiskRecord* disk =
-          **details < storage::DevicePathTable::kMaxDisks
-              ? tree->disk(static_cast<std::uint32_t>(**details))
-              : nullptr;
+      const storage::DiskRecord* disk = **details < storage::DevicePathTable::kMaxDisks
+                                            ? tree->disk(static_cast<std::uint32_t>(**details))
+                                            : nullptr;
       if (disk == nullptr) {
         fail(ctx, kExitFailure, "no disk number " + std::to_string(**details) + " is listed");
         return;

@@ -45,10 +45,9 @@ void addReadCommand(CLI::App& app, CliContext& ctx) {
     }
     auto resolved = resolveSource(ctx, *source);
     if (!resolved) return;
-    if (resolved->sizeKnown && (sector >= resolved->totalSectors ||
-                                count > resolved->totalSectors - sector)) {
-      const std::uint64_t past = sector >= resolved->totalSectors ? sector
-                                                                  : resolved->totalSectors;
+    if (resolved->sizeKnown &&
+        (sector >= resolved->totalSectors || count > resolved->totalSectors - sector)) {
+      const std::uint64_t past = sector >= resolved->totalSectors ? sector : resolved->totalSectors;
       fail(ctx, kExitFailure, sectorBeyondEnd("sector", past, *resolved));
       return;
     }

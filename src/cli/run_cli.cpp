@@ -1,9 +1,9 @@
 #include <cstdio>
 #include <optional>
-#include <utility>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "carving/signature_file_names.hpp"
 #include "commands.hpp"
@@ -14,8 +14,7 @@ namespace {
 
 // The first argument that is not an option names the command (the program's own options take
 // no values). Returns it when no command has that name.
-std::optional<std::string> unknownCommand(const CLI::App& app, int argc,
-                                          const char* const* argv) {
+std::optional<std::string> unknownCommand(const CLI::App& app, int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg.starts_with("-")) continue;
@@ -64,8 +63,7 @@ void addHelpExamples(CLI::App& app) {
                          "  quendrix photo card.img --dest ~/recovered\n"
                          "  quendrix read /dev/sdb --sector 0\n\n"
                          "Run 'quendrix COMMAND --help' for a command's options. ") +
-             kSectors +
-             "\nExit codes: 0 done, 1 failed, 2 wrong usage, 130 stopped by Ctrl-C.");
+             kSectors + "\nExit codes: 0 done, 1 failed, 2 wrong usage, 130 stopped by Ctrl-C.");
 }
 
 }  // namespace

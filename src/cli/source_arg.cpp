@@ -13,8 +13,7 @@ std::optional<ResolvedSource> resolveSource(CliContext& ctx, const std::string& 
     const bool denied = resolution.error == std::errc::permission_denied ||
                         resolution.error == std::errc::operation_not_permitted;
     if (denied && (text.starts_with("/dev/") || text.starts_with("disk:"))) {
-      message +=
-          " (reading a disk needs root: run with sudo, or add yourself to the 'disk' group)";
+      message += " (reading a disk needs root: run with sudo, or add yourself to the 'disk' group)";
     }
     if (resolution.error == std::errc::operation_not_supported ||
         resolution.error == std::errc::not_supported) {

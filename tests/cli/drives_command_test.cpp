@@ -30,7 +30,8 @@ class DrivesCommandTest : public ::testing::Test {
   // The number the image got, read from the tree.
   std::string imageNumber(const std::string& tree) {
     std::smatch m;
-    static const std::regex kLine(R"(\n    Fixed hard disk media \(Disk(\d+) - 3\.00 MB\)  \([^)]*\)\n)");
+    static const std::regex kLine(
+        R"(\n    Fixed hard disk media \(Disk(\d+) - 3\.00 MB\)  \([^)]*\)\n)");
     return std::regex_search(tree, m, kLine) ? m[1].str() : "";
   }
   test::TempDir dir_;
@@ -92,8 +93,8 @@ TEST_F(DrivesCommandTest, JsonCarriesTheRecordFields) {
   for (const std::string& field : std::vector<std::string>{
            R"("text":"My Computer")", R"("text":"Physical Drives")", R"("text":"Logical Drives")",
            R"("devicePath":")" + image_ + "\"", R"("bus":"FILEBACKEDVIRTUAL")",
-           R"("totalSectors":6144)", R"("capacityBytes":3145728)", R"("sizeMib":3)", R"("deviceList":[)", R"("volumeList":[)",
-           R"("computerName":)"}) {
+           R"("totalSectors":6144)", R"("capacityBytes":3145728)", R"("sizeMib":3)",
+           R"("deviceList":[)", R"("volumeList":[)", R"("computerName":)"}) {
     EXPECT_NE(r.out.find(field), std::string::npos) << field << "\n" << r.out;
   }
 }

@@ -118,8 +118,8 @@ CarvedNamer::Choice FileTypeNamer::prepare(const FileType1& record,
   if (lookedUp_.insert(extension_).second) {
     // Numbers run per extension: they go on after the highest an earlier search left.
     if (numberRow != nullptr) {
-      numberRow->lastFileNo = std::max(numberRow->lastFileNo,
-                                        highestCarvedNumber(passRoot, extension_, extension_));
+      numberRow->lastFileNo =
+          std::max(numberRow->lastFileNo, highestCarvedNumber(passRoot, extension_, extension_));
     }
     continueEarlierFolder(folderRow, passRoot);
   }

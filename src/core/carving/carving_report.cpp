@@ -132,9 +132,8 @@ std::filesystem::path freeReportPath(const std::filesystem::path& root) {
   constexpr int kMaxReports = 10000;
   std::filesystem::path path = root / kReportFileName;
   std::error_code ec;
-  for (int n = 2; n <= kMaxReports &&
-                  std::filesystem::symlink_status(path, ec).type() !=
-                      std::filesystem::file_type::not_found;
+  for (int n = 2; n <= kMaxReports && std::filesystem::symlink_status(path, ec).type() !=
+                                          std::filesystem::file_type::not_found;
        ++n) {
     path = root / ("report_" + std::to_string(n) + ".xml");
   }

@@ -87,15 +87,26 @@ void writeDriveTreeJson(JsonText& json, const storage::DriveTreeItem& item) {
   json.endArray().endObject();
 }
 
-void printDriveTree(std::ostream& out, const storage::DriveTreeItem& item, int depth) {
+void printDriveTree(std::ostream& out, const storage::DriveTreeItem& item, int depth,
+                    const PartitionLabeler& labeler, const std::string& diskPath) {
   out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << item.text;
+  std::string childDiskPath = diskPath;
   // Where a disk or volume is read, as the other commands take it.
-  if (item.record && !item.partition && !item.record->devicePath.empty() &&
-      item.text.find(item.record->devicePath) == std::string::npos) {
-    out << "  (" << item.record->devicePath << ')';
+  if (item.record && !item.partition && !item.record->devicePath.empty()) {
+    childDiskPath = item.record->devicePath;
+    if (item.text.find(item.record->devicePath) == std::string::npos) {
+      out << "  (" << item.record->devicePath << ')';
+    }
+  }
+  if (item.partition && labeler && !diskPath.empty()) {
+    if (const auto label = labeler(diskPath, *item.partition); !label.empty()) {
+      out << "  \"" << label << '"';
+    }
   }
   out << '\n';
-  for (const auto& child : item.children) printDriveTree(out, child, depth + 1);
+  for (const auto& child : item.children) {
+    printDriveTree(out, child, depth + 1, labeler, childDiskPath);
+  }
 }
 
 }  // namespace quendrix::cli

@@ -10,6 +10,8 @@
 #include "decimal_option.hpp"
 #include "drive_tree_output.hpp"
 #include "drive_tree_partitions.hpp"
+#include "fsrecovery/volume_label.hpp"
+#include "storage/volume.hpp"
 #include "json_text.hpp"
 #include "storage/disk_details.hpp"
 #include "storage/drive_list.hpp"
@@ -51,8 +53,8 @@ void noteWhatIsMissing(CliContext& ctx, storage::PlatformServices& platform,
   for (const auto& path : platform.systemDiskPaths()) {
     if (openerOf(ctx).open(path)) continue;
     const auto why = openerOf(ctx).lastError();
-    denied =
-        denied || why == std::errc::permission_denied || why == std::errc::operation_not_permitted;
+    // Only EACCES is helped by root or the 'disk' group; EPERM is a policy.
+    denied = denied || why == std::errc::permission_denied;
     unreadable += (unreadable.empty() ? "" : ", ") + path;
     if (why) unreadable += " (" + why.message() + ")";
   }
@@ -113,7 +115,14 @@ void addDrivesCommand(CLI::App& app, CliContext& ctx) {
       out.endArray().endObject();
       *ctx.out << out.text() << '\n';
     } else {
-      printDriveTree(*ctx.out, tree->root);
+      printDriveTree(*ctx.out, tree->root, 0,
+                     [&ctx](const std::string& diskPath, const storage::PartitionTreeEntry& p) {
+                       auto volume = storage::Volume::open(
+                           openerOf(ctx), diskPath, p.startSector,
+                           p.endSector > p.startSector ? p.endSector - p.startSector : 0);
+                       return volume ? fsrecovery::readVolumeLabel(*volume, p.typeName)
+                                     : std::string();
+                     });
     }
     noteWhatIsMissing(ctx, platform, *images);
     ctx.exitCode = kExitOk;

@@ -10,8 +10,9 @@ std::optional<ResolvedSource> resolveSource(CliContext& ctx, const std::string& 
   if (!resolution.source) {
     const bool usage = resolution.refusal == storage::SourceRefusal::InvalidName;
     std::string message = resolution.message;
-    const bool denied = resolution.error == std::errc::permission_denied ||
-                        resolution.error == std::errc::operation_not_permitted;
+    // EACCES is the device's permissions, which root or the 'disk' group get past; EPERM is
+    // a policy that neither changes.
+    const bool denied = resolution.error == std::errc::permission_denied;
     if (denied && (text.starts_with("/dev/") || text.starts_with("disk:"))) {
       message += " (reading a disk needs root: run with sudo, or add yourself to the 'disk' group)";
     }

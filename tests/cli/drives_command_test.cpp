@@ -53,12 +53,13 @@ TEST(DrivesTreeTest, DisksShowTheirPartitions) {
   ASSERT_EQ(r.code, kExitOk) << r.err;
   const auto disk = r.out.find(" - 100.00 MB)  (" + image.string() + ")\n");
   ASSERT_NE(disk, std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\n      Partition - 1 ( FAT16 )\n      Partition - 2 ( FAT32 )\n"
-                       "      Partition - 3 ( NTFS )\n",
+  EXPECT_NE(r.out.find("\n      Partition - 1 ( FAT16 )  \"PART16\"\n"
+                       "      Partition - 2 ( FAT32 )  \"PART32\"\n"
+                       "      Partition - 3 ( NTFS )  \"PARTNTFS\"\n",
                        disk),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("\n      Partition - 6 ( FAT16 )\n", disk), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n      Partition - 6 ( FAT16 )  \"PART16\"\n", disk), std::string::npos) << r.out;
 }
 
 TEST_F(DrivesCommandTest, DetailsOfADisk) {

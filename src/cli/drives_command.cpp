@@ -11,11 +11,11 @@
 #include "drive_tree_output.hpp"
 #include "drive_tree_partitions.hpp"
 #include "fsrecovery/volume_label.hpp"
-#include "storage/volume.hpp"
 #include "json_text.hpp"
 #include "storage/disk_details.hpp"
 #include "storage/drive_list.hpp"
 #include "storage/source_resolver.hpp"
+#include "storage/volume.hpp"
 
 namespace quendrix::cli {
 namespace {

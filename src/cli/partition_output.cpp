@@ -20,16 +20,15 @@ void printPartitionTable(std::ostream& out, const std::vector<storage::Partition
     while (text.size() > 1 && text[text.size() - 2] == ' ') text.erase(text.size() - 2, 1);
     return text;
   };
-  out << "(Start and End are sector numbers; End is one past the last sector)\n"
-      << trimmed(line);
+  out << "(Start and End are sector numbers; End is one past the last sector)\n" << trimmed(line);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const auto& p = parts[i];
-    std::snprintf(
-        line, sizeof line, "%-3u %-6s %12llu %12llu %10s  %-24s%s%s\n", p.number,
-        p.typeName.c_str(), static_cast<unsigned long long>(p.start),
-        static_cast<unsigned long long>(p.end),
-        storage::trimmedSizeText(storage::sectorToByte(p.sectorCount())).c_str(), p.label.c_str(),
-        withLabels ? "  " : "", withLabels ? volumeLabels[i].c_str() : "");
+    std::snprintf(line, sizeof line, "%-3u %-6s %12llu %12llu %10s  %-24s%s%s\n", p.number,
+                  p.typeName.c_str(), static_cast<unsigned long long>(p.start),
+                  static_cast<unsigned long long>(p.end),
+                  storage::trimmedSizeText(storage::sectorToByte(p.sectorCount())).c_str(),
+                  p.label.c_str(), withLabels ? "  " : "",
+                  withLabels ? volumeLabels[i].c_str() : "");
     out << trimmed(line);
   }
 }

@@ -42,7 +42,7 @@ void addHelpExamples(CLI::App& app) {
   const std::pair<const char*, const char*> examples[] = {
       {"read", "quendrix read card.img --sector 2048 --count 2"},
       {"drives", "quendrix drives --image card.img"},
-      {"watch", "quendrix watch"},
+      {"watch", "quendrix watch --reload"},
       {"partitions", "quendrix partitions /dev/sdb"},
       {"find-partitions", "quendrix find-partitions disk.img --mode advanced"},
       {"photo", "quendrix photo /dev/sdb --dest ~/recovered"},

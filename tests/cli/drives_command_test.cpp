@@ -59,7 +59,8 @@ TEST(DrivesTreeTest, DisksShowTheirPartitions) {
                        disk),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("\n      Partition - 6 ( FAT16 )  \"PART16\"\n", disk), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n      Partition - 6 ( FAT16 )  \"PART16\"\n", disk), std::string::npos)
+      << r.out;
 }
 
 TEST_F(DrivesCommandTest, DetailsOfADisk) {

@@ -108,6 +108,23 @@ TEST(MessagesTest, EachMistakeGetsItsMessageAndExitCode) {
   EXPECT_TRUE(std::filesystem::is_empty(dest));
 }
 
+TEST(MessagesTest, EveryHelpHasAnExampleAndSaysWhatASectorIs) {
+  for (const char* command : {"read", "drives", "watch", "partitions", "find-partitions", "photo",
+                              "video", "signature", "types", "basic"}) {
+    const auto r = test::runQuendrix({command, "--help"});
+    EXPECT_EQ(r.code, kExitOk) << command;
+    EXPECT_NE(r.out.find(std::string("Example:\n  quendrix ") + command + " "), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Sectors are 512 bytes"), std::string::npos) << r.out;
+  }
+  const auto help = test::runQuendrix({"--help"});
+  EXPECT_NE(help.out.find("Examples:\n  quendrix "), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("Sectors are 512 bytes"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("Exit codes: 0 done, 1 failed, 2 wrong usage, 130 stopped by Ctrl-C"),
+            std::string::npos)
+      << help.out;
+}
+
 TEST(MessagesTest, AReadOnlyDestinationIsRefusedBeforeTheSearch) {
   test::TempDir dir;
   const std::string image = (dir / "card.img").string();

@@ -99,6 +99,25 @@ TEST(PlatformWiringTest, DisksThatMayNotBeReadAreNamedWithTheWayToAccess) {
   }
 }
 
+// A source that does not tell its size is searched up to the end sector the user gives.
+TEST(PlatformWiringTest, ASourceOfUnknownSizeNeedsAnEnd) {
+  auto options = on([](test::FakePlatform& p) {
+    p.memory.set(std::string(64 * 512, '\0'));
+    p.memory.tellsSize = false;
+  });
+  test::TempDir dest;
+  auto r = test::runQuendrix({"photo", "/dev/stream", "--dest", dest.path().string()}, options);
+  EXPECT_EQ(r.code, kExitUsage);
+  EXPECT_NE(r.err.find("the size of /dev/stream is unknown; give the end sector with --end"),
+            std::string::npos)
+      << r.err;
+  r = test::runQuendrix(
+      {"photo", "/dev/stream", "--dest", dest.path().string(), "--end", "64", "--no-thorough"},
+      options);
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_NE(r.out.find("Photo Search: 0 files"), std::string::npos) << r.out;
+}
+
 // A FIFO given as SOURCE is refused at once instead of waiting for a writer for ever.
 TEST(PlatformWiringTest, AFifoSourceIsRefusedAtOnce) {
   test::TempDir dir;

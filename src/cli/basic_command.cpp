@@ -5,6 +5,7 @@
 #include "basic_output.hpp"
 #include "basic_save.hpp"
 #include "commands.hpp"
+#include "decimal_option.hpp"
 #include "folder_results.hpp"
 #include "fsrecovery/basic_search.hpp"
 #include "fsrecovery/dir_name_counter.hpp"
@@ -22,7 +23,7 @@ namespace {
 
 struct Options {
   std::string source;
-  std::optional<std::uint32_t> partition;
+  std::optional<std::uint64_t> partition;
   bool tree = false;
   std::optional<std::string> list;
   bool all = false;
@@ -207,8 +208,8 @@ void addBasicCommand(CLI::App& app, CliContext& ctx) {
   auto o = std::make_shared<Options>();
   cmd->add_option("SOURCE", o->source,
                   "Volume or disk: image file, block device or disk:N (not with --load-log)");
-  cmd->add_option("--partition", o->partition,
-                  "On a disk: the partition, numbered as `quendrix partitions` does");
+  addDecimalOption(*cmd, "--partition", o->partition,
+                   "On a disk: the partition, numbered as `quendrix partitions` does");
   cmd->add_flag("--tree", o->tree, "Print the rebuilt tree, deleted folders marked");
   cmd->add_option("--list", o->list, "Print one folder's rows, such as Root/dir1/dir2");
   cmd->add_flag("--all", o->all, "Print every folder's files");

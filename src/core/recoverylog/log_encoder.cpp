@@ -75,7 +75,7 @@ void writeOutline(ArchiveWriter& out, const LogHeader& h,
       if (deep) out.qword(0);
       return fsrecovery::WalkStep::Descend;
     }
-    out.line(std::string(static_cast<std::size_t>(depth), '\t') + tree.text(item));
+    out.line(tree.text(item), static_cast<std::size_t>(depth));
     static const fsrecovery::FolderNode kNoNode{};
     const fsrecovery::FolderNode* node = tree.node(item);
     if (node == nullptr) node = &kNoNode;

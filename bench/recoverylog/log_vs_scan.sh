@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
-# Times, over a page-cached image, what a recovery log saves: writing the log after a Basic
-# Search, and loading it and listing every file, each against scanning the volume again.
+# Times what a recovery log saves: writing the log after a Basic Search, and loading it and
+# listing every file, each against scanning the volume again.
 #   bench/recoverylog/log_vs_scan.sh [BUILD_DIR] [ROUNDS] [WORKDIR]
-# The image is the 50,000-file NTFS image of the file-system benchmarks (mkntfs, then ntfs-3g
-# through FUSE). Without a working FUSE it is their 20,000-file FAT32 image (mtools) instead,
-# and the output says so. WORKDIR keeps the image between runs (default: a temporary folder,
-# removed at the end).
+# Two measures, each with a warm page cache (the image read twice beforehand) and a cold one
+# (sync; echo 3 > /proc/sys/vm/drop_caches before each timed step; needs root, otherwise the
+# cold runs are left out and the output says so):
+# - in one process, the driver log_bench (bench/recoverylog/log_bench.cpp, built on demand in
+#   BUILD_DIR) times the scan, encoding, writing (with its fsync), loading and listing apart;
+# - whole CLI processes: basic --tree, basic --tree --save-log, basic --all and
+#   basic --load-log --all.
+# Best of ROUNDS each; the load average is printed beside the figures, since the machine may be
+# shared. The image is the 50,000-file NTFS image of the file-system benchmarks (mkntfs, then
+# ntfs-3g through FUSE). Without a working FUSE it is their 20,000-file FAT32 image (mtools)
+# instead, and the output says so. WORKDIR keeps the image between runs (default: a temporary
+# folder, removed at the end).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 rounds=${2:-3}
 quendrix=$build/bin/quendrix
 [ -x "$quendrix" ] || { echo "no $quendrix; run scripts/build first" >&2; exit 1; }
+cmake --build "$build" --target log_bench >/dev/null
+driver=$build/bin/log_bench
 if [ -n "${3:-}" ]; then
   work=$3
   mkdir -p "$work"
@@ -44,13 +54,23 @@ else
   kind="FAT32, 20,000 files in 2,000 folders (no FUSE here: the NTFS image cannot be filled)"
   [ -s "$img" ] || make_fat32_image "$img" "$work"
 fi
-cat "$img" >/dev/null  # into the page cache
-cat "$img" >/dev/null
 log=$work/scan.DPR
 
-# Seconds of wall time "$@" takes, output discarded.
+can_drop() { [ -w /proc/sys/vm/drop_caches ]; }
+drop_caches() {
+  sync
+  echo 3 >/proc/sys/vm/drop_caches
+}
+warm_up() {
+  cat "$img" >/dev/null
+  cat "$img" >/dev/null
+}
+
+# Seconds of wall time "$@" takes, output discarded; with cold=1 the page cache is dropped first.
+cold=0
 seconds() {
   local start end
+  [ "$cold" = 1 ] && drop_caches
   start=$(date +%s.%N)
   "$@" >/dev/null 2>&1 || true
   end=$(date +%s.%N)
@@ -58,25 +78,60 @@ seconds() {
 }
 best() { printf '%s\n' "$@" | sort -g | head -1; }
 
-scan=() scan_list=() scan_save=() load_list=()
-for ((r = 0; r < rounds; r++)); do
-  scan+=("$(seconds "$quendrix" -q basic "$img" --tree)")
-  scan_save+=("$(seconds "$quendrix" -q basic "$img" --tree --save-log "$log")")
-  scan_list+=("$(seconds "$quendrix" -q basic "$img" --all)")
-  load_list+=("$(seconds "$quendrix" -q basic --load-log "$log" --all)")
-done
-s=$(best "${scan[@]}")
-ss=$(best "${scan_save[@]}")
-sl=$(best "${scan_list[@]}")
-ll=$(best "${load_list[@]}")
-size=$(stat -c %s "$log")
-awk -v kind="$kind" -v s="$s" -v ss="$ss" -v sl="$sl" -v ll="$ll" -v size="$size" 'BEGIN {
-  w = ss - s; if (w < 0) w = 0
-  printf "image: %s\n", kind
-  printf "scan (basic --tree)                 best %.3f s\n", s
-  printf "scan and write the log (--save-log) best %.3f s  -> writing %.3f s, log %.1f MiB\n", ss, w, size / 1048576
-  printf "scan and list every file (--all)    best %.3f s\n", sl
-  printf "load the log and list every file    best %.3f s\n", ll
-  printf "writing / scanning again:           %.3f  (target < 0.1)\n", w / s
-  printf "load and list / scan and list:      %.3f  (target < 0.1)\n", ll / sl
-}'
+whole_process() {
+  local scan=() scan_list=() scan_save=() load_list=() r
+  for ((r = 0; r < rounds; r++)); do
+    scan+=("$(seconds "$quendrix" -q basic "$img" --tree)")
+    scan_save+=("$(seconds "$quendrix" -q basic "$img" --tree --save-log "$log")")
+    scan_list+=("$(seconds "$quendrix" -q basic "$img" --all)")
+    load_list+=("$(seconds "$quendrix" -q basic --load-log "$log" --all)")
+  done
+  local s ss sl ll size
+  s=$(best "${scan[@]}")
+  ss=$(best "${scan_save[@]}")
+  sl=$(best "${scan_list[@]}")
+  ll=$(best "${load_list[@]}")
+  size=$(stat -c %s "$log")
+  awk -v s="$s" -v ss="$ss" -v sl="$sl" -v ll="$ll" -v size="$size" 'BEGIN {
+    w = ss - s; if (w < 0) w = 0
+    printf "scan (basic --tree)                 best %.3f s\n", s
+    printf "scan and write the log (--save-log) best %.3f s  -> writing %.3f s, log %.1f MiB\n", ss, w, size / 1048576
+    printf "scan and list every file (--all)    best %.3f s\n", sl
+    printf "load the log and list every file    best %.3f s\n", ll
+    printf "writing / scanning again:           %.3f  (target < 0.1)\n", w / s
+    printf "load and list / scan and list:      %.3f  (target < 0.1)\n", ll / sl
+  }'
+}
+
+in_process() {
+  local out
+  out=$("$driver" "$img" "$log" "$rounds" "$@")
+  echo "$out"
+  echo "$out" | awk '$2 == "best" { t[$1] = $3 } END {
+    printf "writing (encode + write) / scan:    %.3f  (target < 0.1)\n", (t["encode"] + t["write"]) / t["scan"]
+    printf "load + list / scan + list:          %.3f  (target < 0.1)\n", (t["load"] + t["list-load"]) / (t["scan"] + t["list-scan"])
+  }'
+}
+
+echo "image: $kind"
+echo
+echo "== warm page cache, in one process ($(uptime | sed 's/.*load/load/'))"
+warm_up
+in_process
+echo
+echo "== warm page cache, whole processes ($(uptime | sed 's/.*load/load/'))"
+warm_up
+cold=0 whole_process
+if can_drop; then
+  echo
+  echo "== cold page cache (dropped before each step), in one process ($(uptime | sed 's/.*load/load/'))"
+  in_process --cold
+  echo
+  echo "== cold page cache (dropped before each step), whole processes ($(uptime | sed 's/.*load/load/'))"
+  cold=1
+  whole_process
+  cold=0
+else
+  echo
+  echo "(cold runs left out: /proc/sys/vm/drop_caches is not writable; run as root)"
+fi

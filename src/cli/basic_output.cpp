@@ -1,5 +1,6 @@
 #include "basic_output.hpp"
 
+#include <charconv>
 #include <cstdio>
 #include <ostream>
 
@@ -34,15 +35,41 @@ std::vector<fsrecovery::ItemId> itemsInOrder(const fsrecovery::ResultsTree& tree
   return items;
 }
 
+namespace {
+
+// The text, then spaces up to `width` characters ("%-*s").
+void appendPadded(std::string& out, std::string_view text, std::size_t width) {
+  out += text;
+  if (text.size() < width) out.append(width - text.size(), ' ');
+}
+
+// Spaces, then the text, filling `width` characters ("%*s").
+void appendRight(std::string& out, std::string_view text, std::size_t width) {
+  if (text.size() < width) out.append(width - text.size(), ' ');
+  out += text;
+}
+
+}  // namespace
+
 void printRows(std::ostream& out, const std::vector<fsrecovery::FileListRow>& rows) {
-  char line[128];
+  // Put together by hand and written at once: --all prints a line for every file of the volume.
+  std::string text;
   for (const auto& row : rows) {
-    out << row.name;
-    std::snprintf(line, sizeof line, "  %-26s %12llu  %-11s  %s%s\n", row.type.c_str(),
-                  static_cast<unsigned long long>(row.size), row.date.c_str(), row.time.c_str(),
-                  row.deleted ? "  [deleted]" : "");
-    out << line;
+    text += row.name;
+    text += "  ";
+    appendPadded(text, row.type, 26);
+    char size[24];
+    const auto digits = std::to_chars(size, size + sizeof size, row.size).ptr - size;
+    text += ' ';
+    appendRight(text, {size, static_cast<std::size_t>(digits)}, 12);
+    text += "  ";
+    appendPadded(text, row.date, 11);
+    text += "  ";
+    text += row.time;
+    if (row.deleted) text += "  [deleted]";
+    text += '\n';
   }
+  out << text;
 }
 
 std::string basicJson(const fsrecovery::BasicSearchOutcome& outcome, bool stopped,

@@ -7,16 +7,40 @@
 namespace quendrix::fsrecovery {
 namespace {
 
+// Two decimal digits of a value below 100, as "%02u" gives them. Lists print these for every
+// file, so they are put together by hand rather than through the printf machinery.
+void putTwoDigits(char* at, unsigned value) {
+  at[0] = static_cast<char>('0' + value / 10);
+  at[1] = static_cast<char>('0' + value % 10);
+}
+
 std::string dateText(unsigned day, unsigned month, int year) {
   static constexpr std::array<const char*, 12> kMonths{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
   const char* name = month >= 1 && month <= 12 ? kMonths[month - 1] : "ERR";
+  if (day < 100 && year >= 0 && year <= 9999) {
+    std::string text = "00-";
+    putTwoDigits(text.data(), day);
+    text.append(name, 3);
+    text += "-0000";
+    const auto y = static_cast<unsigned>(year);
+    putTwoDigits(text.data() + 7, y / 100);
+    putTwoDigits(text.data() + 9, y % 100);
+    return text;
+  }
   char text[24];
   std::snprintf(text, sizeof text, "%02u-%s-%04d", day, name, year);
   return text;
 }
 
 std::string timeText(unsigned hours, unsigned minutes, unsigned seconds) {
+  if (hours < 100 && minutes < 100 && seconds < 100) {
+    std::string text = "00:00:00";
+    putTwoDigits(text.data(), hours);
+    putTwoDigits(text.data() + 3, minutes);
+    putTwoDigits(text.data() + 6, seconds);
+    return text;
+  }
   char text[24];
   std::snprintf(text, sizeof text, "%02u:%02u:%02u", hours, minutes, seconds);
   return text;

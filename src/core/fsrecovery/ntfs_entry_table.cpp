@@ -33,29 +33,37 @@ std::array<std::string, 6> NtfsEntryRow::cells() const {
 }
 
 std::optional<NtfsEntryRow> NtfsEntryRow::fromCells(const std::array<std::string, 6>& cells) {
-  std::vector<std::string_view> parts;
+  auto copy = cells;
+  return fromCells(std::move(copy));
+}
+
+std::optional<NtfsEntryRow> NtfsEntryRow::fromCells(std::array<std::string, 6>&& cells) {
+  // The key holds two or three numbers, each followed by "|" (the last "|" may be missing).
+  std::array<std::string_view, 3> parts;
+  std::size_t count = 0;
   std::string_view key = cells[0];
   while (!key.empty()) {
+    if (count == parts.size()) return std::nullopt;
     const auto bar = key.find('|');
-    parts.push_back(key.substr(0, bar));
+    parts[count++] = key.substr(0, bar);
     if (bar == std::string_view::npos) break;
     key.remove_prefix(bar + 1);
   }
-  if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
+  if (count < 2) return std::nullopt;
   NtfsEntryRow row;
   const auto parent = number<std::uint32_t>(cells[5].empty() ? parts[0] : cells[5]);
-  const auto sector = number<std::uint64_t>(parts.back());
+  const auto sector = number<std::uint64_t>(parts[count - 1]);
   if (!parent || !sector) return std::nullopt;
   row.parent = *parent;
   row.sector = *sector;
-  if (parts.size() == 3) {
+  if (count == 3) {
     row.record = number<std::uint64_t>(parts[1]);
     if (!row.record) return std::nullopt;
   }
-  row.name = cells[1];
   if (!cells[2].empty()) row.size = number<std::uint64_t>(cells[2]);
   if (!cells[3].empty()) row.created = number<std::uint64_t>(cells[3]);
   row.indexEntry = cells[4] == "1";
+  row.name = std::move(cells[1]);
   return row;
 }
 

@@ -37,6 +37,7 @@ struct NtfsEntryRow {
   // A row from its six texts (a loaded recovery log); nullopt when the key or the parent is
   // not a number.
   static std::optional<NtfsEntryRow> fromCells(const std::array<std::string, 6>& cells);
+  static std::optional<NtfsEntryRow> fromCells(std::array<std::string, 6>&& cells);
 
   bool operator==(const NtfsEntryRow&) const = default;
 };
@@ -46,6 +47,7 @@ struct NtfsEntryRow {
 class NtfsEntryTable {
  public:
   void append(NtfsEntryRow row);
+  void reserve(std::size_t rows) { rows_.reserve(rows); }
   // Ascending on the parent number, rows with equal parents kept in order.
   void sortOnParent();
   bool sortedOnParent() const { return sorted_; }

@@ -22,23 +22,15 @@ bool isAscii(std::string_view text) {
   return true;
 }
 
-// The text as UTF-16LE units at the end of out; ASCII is widened byte by byte.
-void appendUnits(std::string& out, std::string_view utf8) {
-  if (!isAscii(utf8)) {
-    out += text::utf8ToUtf16Le(utf8);
-    return;
-  }
+// ASCII widened byte by byte to UTF-16LE units at the end of out.
+void appendAsciiUnits(std::string& out, std::string_view ascii) {
   const std::size_t at = out.size();
-  out.resize(at + 2 * utf8.size());
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    out[at + 2 * i] = utf8[i];
-    out[at + 2 * i + 1] = '\0';
+  out.resize(at + 2 * ascii.size());
+  char* units = out.data() + at;
+  for (const char c : ascii) {
+    *units++ = c;
+    *units++ = '\0';
   }
-}
-
-std::uint64_t unitCount(std::string_view utf8) {
-  if (isAscii(utf8)) return utf8.size();
-  return text::utf8ToUtf16Le(utf8).size() / 2;
 }
 
 }  // namespace
@@ -54,7 +46,11 @@ void ArchiveWriter::qword(std::uint64_t value) {
 }
 
 void ArchiveWriter::string(std::string_view utf8) {
-  const std::uint64_t count = unitCount(utf8);
+  // Other text is converted once, for its count and its units.
+  std::string converted;
+  const bool ascii = isAscii(utf8);
+  if (!ascii) converted = text::utf8ToUtf16Le(utf8);
+  const std::uint64_t count = ascii ? utf8.size() : converted.size() / 2;
   byte(0xFF);
   word(0xFFFE);
   if (count < 0xFF) {
@@ -67,11 +63,20 @@ void ArchiveWriter::string(std::string_view utf8) {
     word(0xFFFF);
     dword(static_cast<std::uint32_t>(count));
   }
-  appendUnits(bytes_, utf8);
+  if (ascii) {
+    appendAsciiUnits(bytes_, utf8);
+  } else {
+    bytes_ += converted;
+  }
 }
 
-void ArchiveWriter::line(std::string_view utf8) {
-  appendUnits(bytes_, utf8);
+void ArchiveWriter::line(std::string_view utf8, std::size_t tabs) {
+  for (std::size_t i = 0; i < tabs; ++i) word(u'\t');
+  if (isAscii(utf8)) {
+    appendAsciiUnits(bytes_, utf8);
+  } else {
+    bytes_ += text::utf8ToUtf16Le(utf8);
+  }
   word(u'\r');
   word(u'\n');
 }

@@ -18,8 +18,8 @@ class ArchiveWriter {
   // below 0xFFFE; 0xFFFF and a DWORD otherwise), then the units without a terminator.
   // The text is UTF-8.
   void string(std::string_view utf8);
-  // The text as UTF-16LE units, then CR LF; no count in front.
-  void line(std::string_view utf8);
+  // `tabs` tab characters, the text as UTF-16LE units, then CR LF; no count in front.
+  void line(std::string_view utf8, std::size_t tabs = 0);
 
   void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
   const std::string& bytes() const { return bytes_; }

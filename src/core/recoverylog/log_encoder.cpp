@@ -75,7 +75,7 @@ void writeOutline(ArchiveWriter& out, const LogHeader& h,
       if (deep) out.qword(0);
       return fsrecovery::WalkStep::Descend;
     }
-    out.line(std::string(static_cast<std::size_t>(depth), '\t') + tree.text(item));
+    out.line(tree.text(item), static_cast<std::size_t>(depth));
     static const fsrecovery::FolderNode kNoNode{};
     const fsrecovery::FolderNode* node = tree.node(item);
     if (node == nullptr) node = &kNoNode;
@@ -96,8 +96,9 @@ void writeOutline(ArchiveWriter& out, const LogHeader& h,
 std::string encodeRecoveryLog(const LogHeader& header,
                               const fsrecovery::RecoveredItemModel& model) {
   ArchiveWriter out;
-  // About what a folder's line and record, or a file's six strings, take with short names.
-  out.reserve(1024 + 128 * (model.tree().size() + model.ntfsEntries().size()));
+  // About what a folder's line and record, or a file's six strings, take with names of twenty
+  // characters or so: one growth of a large log copies megabytes.
+  out.reserve(1024 + 160 * (model.tree().size() + model.ntfsEntries().size()));
   writeHeader(out, header);
   out.qword(model.nodes().size());
   writeOutline(out, header, model);

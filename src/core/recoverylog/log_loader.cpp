@@ -29,15 +29,24 @@ void readParams(ArchiveReader& in, fsrecovery::VolumeParams& p) {
   p.indexRecordSize = in.dword();
 }
 
+// A row count of N-string rows, checked against the bytes left.
 template <std::size_t N>
-std::vector<std::array<std::string, N>> readRows(ArchiveReader& in, std::uint64_t count) {
+std::size_t rowCount(const ArchiveReader& in, std::uint64_t count) {
   if (count > in.bytesLeft() / (N * kMinStringBytes)) {
     throw ArchiveError("more rows than the log holds");
   }
-  std::vector<std::array<std::string, N>> rows(static_cast<std::size_t>(count));
-  for (auto& row : rows) {
-    for (auto& cell : row) cell = in.string();
-  }
+  return static_cast<std::size_t>(count);
+}
+
+template <std::size_t N>
+void readCells(ArchiveReader& in, std::array<std::string, N>& row) {
+  for (auto& cell : row) cell = in.string();
+}
+
+template <std::size_t N>
+std::vector<std::array<std::string, N>> readRows(ArchiveReader& in, std::uint64_t count) {
+  std::vector<std::array<std::string, N>> rows(rowCount<N>(in, count));
+  for (auto& row : rows) readCells(in, row);
   return rows;
 }
 
@@ -223,8 +232,12 @@ LoadOutcome load(ArchiveReader& in, LogMode searchMode, LoadDecisions& decisions
   }
   if (h.ntfs()) {
     auto& entries = model.ntfsEntries();
-    for (const auto& cells : readRows<6>(in, in.qword())) {
-      auto row = fsrecovery::NtfsEntryRow::fromCells(cells);
+    const std::size_t count = rowCount<6>(in, in.qword());
+    entries.reserve(count);
+    std::array<std::string, 6> cells;
+    for (std::size_t i = 0; i < count; ++i) {
+      readCells(in, cells);
+      auto row = fsrecovery::NtfsEntryRow::fromCells(std::move(cells));
       if (!row) throw ArchiveError("file entry without its numbers");
       entries.append(std::move(*row));
     }

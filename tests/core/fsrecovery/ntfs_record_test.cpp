@@ -350,6 +350,15 @@ TEST(NtfsEntryTable, ColumnsAndLookupByParent) {
   EXPECT_EQ(index.cells()[4], "1");
   EXPECT_EQ(NtfsEntryRow::fromCells(index.cells()), index);
   EXPECT_FALSE(NtfsEntryRow::fromCells({"x|1|", "", "", "", "", "y"}).has_value());
+  // A log's key holds two or three numbers; the last "|" may be missing.
+  const struct {
+    const char* key;
+    bool taken;
+  } keys[] = {{"5|9", true},        {"5|37|9|", true}, {"5|37|9", true}, {"5|", false},
+              {"5|37|9|1|", false}, {"", false},       {"5||9|", false}, {"5|37|x|", false}};
+  for (const auto& k : keys) {
+    EXPECT_EQ(NtfsEntryRow::fromCells({k.key, "n", "", "", "", ""}).has_value(), k.taken) << k.key;
+  }
 
   NtfsEntryTable table;
   table.append({.parent = 64, .sector = 1, .name = "a"});

@@ -1,8 +1,10 @@
 #include <cctype>
 #include <ostream>
 
+#include "basic_save.hpp"
 #include "commands.hpp"
 #include "deep_output.hpp"
+#include "deepsearch/deep_file_system_switch.hpp"
 #include "deepsearch/deep_listing.hpp"
 #include "deepsearch/deep_search.hpp"
 #include "deepsearch/deep_search_checks.hpp"
@@ -23,6 +25,7 @@ struct Options {
   std::optional<std::uint64_t> start;
   std::optional<std::uint64_t> end;
   FolderResultsOptions results;
+  SaveOptions save;
 };
 
 fsrecovery::DirNameCounter& dirNames() {
@@ -109,8 +112,18 @@ int runDeep(CliContext& ctx, const Options& o) {
   }
   const auto times =
       request.wantedType == "NTFS" ? fsrecovery::FolderTimes::Ntfs : fsrecovery::FolderTimes::Fat;
+  FolderResultsOptions results = o.results;
+  deepsearch::DeepFileSystemSwitch switcher(*volume, tables.found, outcome.params);
+  if (o.save.wanted()) {
+    results.instead = [&] {
+      ScannedVolume scanned{model, listing, switcher.params(), *volume, source->path};
+      scanned.switcher = &switcher;
+      scanned.extractor = switcher.canExtract() ? &switcher.extractor() : nullptr;
+      return runBasicSave(ctx, o.save, scanned);
+    };
+  }
   return reportFolderResults(
-      ctx, model, listing, times, clock, o.results, stopped, headline,
+      ctx, model, listing, times, clock, results, stopped, headline,
       [&](const std::vector<PathRow>& folders, const std::vector<PathRow>& files) {
         return deepJson(request, outcome, tables, stopped, folders, files);
       });
@@ -141,6 +154,7 @@ void addDeepCommand(CLI::App& app, CliContext& ctx) {
   cmd->add_flag("--all", o->results.all, "Print every folder's files");
   cmd->add_flag("--json", o->results.json,
                 "Print the scan, the found file systems, the folders and the listed files as JSON");
+  addSaveOptions(*cmd, o->save);
   cmd->callback([&ctx, o] { ctx.exitCode = runDeep(ctx, *o); });
 }
 

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exit_codes.hpp"
+#include "storage/md5.hpp"
+#include "support/cli_run.hpp"
+#include "support/require_fixture.hpp"
+#include "support/same_bytes.hpp"
+#include "support/temp_dir.hpp"
+#include "support/test_paths.hpp"
+
+namespace quendrix::cli {
+namespace {
+
+std::string md5Of(const std::filesystem::path& file) {
+  const std::string bytes = test::readFile(file);
+  storage::Md5 md5;
+  md5.update(std::as_bytes(std::span(bytes)));
+  return md5.finishHex();
+}
+
+std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The saved files by their path below the destination, lower case ("/" separated).
+std::map<std::string, std::string> savedFiles(const std::filesystem::path& dest) {
+  std::map<std::string, std::string> out;
+  if (!std::filesystem::exists(dest)) return out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dest)) {
+    if (!e.is_regular_file()) continue;
+    out[lower(e.path().lexically_relative(dest).generic_string())] = test::readFile(e.path());
+  }
+  return out;
+}
+
+std::uint64_t numberAfter(const std::string& text, const std::string& pattern) {
+  std::smatch m;
+  if (!std::regex_search(text, m, std::regex(pattern))) return ~std::uint64_t{0};
+  return std::stoull(m[1].str());
+}
+
+// The disk image of a volume laid in at sector 2048 behind an empty partition table: the
+// partition was deleted from it. `zeroed` sectors of the volume are wiped.
+std::filesystem::path diskWith(const std::filesystem::path& dir,
+                               const std::filesystem::path& volume, std::uint64_t diskBytes,
+                               const std::vector<std::uint64_t>& zeroed = {}) {
+  std::string disk(2048 * 512, '\0');
+  disk += test::readFile(volume);
+  if (disk.size() < diskBytes) disk.resize(diskBytes, '\0');
+  for (const auto sector : zeroed) disk.replace((2048 + sector) * 512, 512, 512, '\0');
+  const auto path = dir / "disk.img";
+  test::writeFile(path, disk);
+  return path;
+}
+
+// What the fixture scripts wrote, by path below the root (lower case).
+const std::string kPhoto = "holiday photo\n";
+const std::string kNotes = "a few notes\n";
+const std::string kSmall(1500, 'x');
+
+std::map<std::string, std::string> fatOriginals() {
+  std::map<std::string, std::string> files{
+      {"photos/holiday 2024/img_0001.jpg", kPhoto},
+      {"photos/holiday 2024/beach picture.jpg", kPhoto},
+      {"photos/holiday 2024/sunset.jpg", kPhoto},
+      {"photos/holiday 2024/day two/notes.txt", kNotes},
+      {"docs/report final.docx", "report text\n"},
+      {"docs/big.bin", std::string(5000, 'B')},
+      {"docs/old/old.txt", kNotes},
+      {"lostpar/orphan/keep.txt", kSmall},
+      {"root.txt", kNotes},
+  };
+  for (int i = 1; i <= 10; ++i) {
+    files[std::string("many names/long file name ") + (i < 10 ? "0" : "") + std::to_string(i) +
+          ".txt"] = kSmall;
+  }
+  return files;
+}
+
+std::map<std::string, std::string> ntfsOriginals() {
+  return {
+      {"docs/a.txt", "hello\n"},
+      {"docs/report.pdf", std::string(5000, 'r')},
+      {"docs/sub/b.jpg", std::string(3000, 'j')},
+      {"photos/p1.jpg", std::string(20000, 'p')},
+      {"readme.txt", "read me\n"},
+      {"dosdir/inner.txt", "inside\n"},
+      {"notdirchild/child.txt", "child\n"},
+      {"mftcopy.bin", std::string(1048576, '\0')},
+  };
+}
+
+struct DeepSave {
+  const char* what;
+  const char* fixture;  // below the fixtures folder
+  std::filesystem::path (*disk)(const test::TempDir&);
+  const char* type;
+  std::map<std::string, std::string> (*originals)();
+  // The root directory of every found file system is saved: the second one's files are
+  // renamed, and read through their own file system.
+  std::map<std::string, std::string> alsoSaved;
+};
+
+void PrintTo(const DeepSave& param, std::ostream* os) {
+  *os << param.what;
+}
+
+class DeepSaveCli : public ::testing::TestWithParam<DeepSave> {};
+
+TEST_P(DeepSaveCli, SavedFilesAreByteExactTheCountIsWhatIsSavedAndTheImageStaysAsItWas) {
+  const auto& param = GetParam();
+  if (std::string_view(param.type) == "NTFS" &&
+      std::filesystem::exists(test::fixtureDir() / "ntfs" / "fuse-unavailable")) {
+    GTEST_SKIP() << "no FUSE on this machine: the NTFS fixture could not be filled";
+  }
+  QUENDRIX_REQUIRE_FIXTURE(test::fixtureDir() / param.fixture);
+  test::TempDir dir;
+  const auto disk = param.disk(dir);
+  const std::string before = md5Of(disk);
+  test::CliRunOptions o;
+  o.quiet = true;
+  const auto out = dir / "out";
+  const auto r = test::runQuendrix({"deep", disk.string(), "--type", param.type, "--save", "--dest",
+                                    out.string(), "--allow-same-device"},
+                                   o);
+  ASSERT_EQ(r.code, kExitOk) << r.err << r.out;
+  const auto saved = savedFiles(out);
+  for (const auto& [path, bytes] : param.originals()) {
+    const auto it = saved.find(path);
+    ASSERT_NE(it, saved.end()) << path << " not saved; " << r.out;
+    EXPECT_TRUE(test::sameBytes(it->second, bytes)) << path;
+  }
+  for (const auto& [path, bytes] : param.alsoSaved) {
+    const auto it = saved.find(path);
+    ASSERT_NE(it, saved.end()) << path << " not saved; " << r.out;
+    EXPECT_TRUE(test::sameBytes(it->second, bytes)) << path;
+  }
+  // What the count announced is what the walk went through: saved, or not saved because an
+  // index entry's target exists already.
+  const auto counted =
+      numberAfter(r.out, R"(Total selected recovered data to be saved : (\d+) Files)");
+  const auto written = numberAfter(r.out, R"(Saved (\d+) files)");
+  const auto invalid = r.out.find("Invalid (not saved) Entries") == std::string::npos
+                           ? 0
+                           : numberAfter(r.out, R"(Invalid \(not saved\) Entries : (\d+))");
+  EXPECT_EQ(counted, written + invalid) << r.out;
+  EXPECT_EQ(written, saved.size()) << r.out;
+  EXPECT_EQ(numberAfter(r.out, R"(failed (\d+);)"), 0u) << r.out;
+  EXPECT_EQ(md5Of(disk), before);
+}
+
+std::filesystem::path deletedFat32(const test::TempDir& dir) {
+  // The boot sector and its backup wiped.
+  return diskWith(dir.path(), test::fixtureDir() / "fat" / "fat32.img", 48ull << 20, {0, 6});
+}
+
+std::filesystem::path ntfsOverTheWholeDisk(const test::TempDir& dir) {
+  return diskWith(dir.path(), test::fixtureDir() / "ntfs" / "tree.img", 40ull << 20);
+}
+
+std::filesystem::path twoFatFileSystems(const test::TempDir& dir) {
+  std::filesystem::copy_file(test::fixtureDir() / "fat" / "two_parts.img", dir / "two.img");
+  return dir / "two.img";
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, DeepSaveCli,
+                         ::testing::Values(DeepSave{"DeletedFat32WithZeroedBootSectors",
+                                                    "fat/fat32.img",
+                                                    deletedFat32,
+                                                    "FAT32",
+                                                    fatOriginals,
+                                                    {}},
+                                           DeepSave{"NtfsAt2048OverTheWholeDisk",
+                                                    "ntfs/tree.img",
+                                                    ntfsOverTheWholeDisk,
+                                                    "NTFS",
+                                                    ntfsOriginals,
+                                                    {}},
+                                           DeepSave{"TwoFatFileSystemsOnOneDisk",
+                                                    "fat/two_parts.img",
+                                                    twoFatFileSystems,
+                                                    "FAT32",
+                                                    fatOriginals,
+                                                    {{"root_qv_0.txt", kNotes}}}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(DeepOpenCli, WritesACopyReadThroughTheFoldersFileSystem) {
+  QUENDRIX_REQUIRE_FIXTURE(test::fixtureDir() / "fat" / "fat32.img");
+  test::TempDir dir;
+  const auto disk = deletedFat32(dir);
+  test::CliRunOptions o;
+  o.quiet = true;
+  const auto r = test::runQuendrix(
+      {"deep", disk.string(), "--type", "FAT32", "--open", "Root/Docs/BIG.BIN"}, o);
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  const std::filesystem::path copy = r.out.substr(0, r.out.find('\n'));
+  EXPECT_TRUE(test::sameBytes(test::readFile(copy), std::string(5000, 'B')));
+  std::filesystem::remove(copy);
+}
+
+}  // namespace
+}  // namespace quendrix::cli

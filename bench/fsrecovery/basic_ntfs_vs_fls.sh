@@ -21,47 +21,12 @@ else
   work=$(mktemp -d "${TMPDIR:-/tmp}/quendrix-bench.XXXXXX")
   trap 'rm -rf "$work"' EXIT
 fi
+# shellcheck source=bench_images.sh
+. "$root/bench/fsrecovery/bench_images.sh"
 img=$work/ntfs.img
 mnt=$work/mnt
 
-make_image() {
-  local t s f top dir
-  rm -f "$img"
-  mkdir -p "$mnt"
-  # Real bytes, not a sparse file: the kernel would hand back holes without touching the cache.
-  head -c 1G /dev/urandom >"$img"
-  mkntfs -F -q -Q -s 512 -c 4096 -L BENCH "$img" >/dev/null 2>&1
-  ntfs-3g "$img" "$mnt"
-  # 50 top folders of 100 subfolders with 10 files each: 5,050 folders and 50,000 files of
-  # 200 to 3,000 bytes (some resident in their records, some not), with long names.
-  local body
-  body=$(head -c 3000 /dev/zero | tr '\0' 'q')
-  for ((t = 1; t <= 50; t++)); do
-    top=$(printf '%s/Top Folder %02d' "$mnt" "$t")
-    mkdir "$top"
-    for ((s = 1; s <= 100; s++)); do
-      dir=$(printf '%s/Sub Folder %03d' "$top" "$s")
-      mkdir "$dir"
-      for ((f = 1; f <= 10; f++)); do
-        printf '%s' "${body:0:$(((t * 131 + s * 17 + f * 1031) % 2800 + 200))}" \
-          >"$(printf '%s/Picture %02d-%03d-%02d.jpg' "$dir" "$t" "$s" "$f")"
-      done
-    done
-  done
-  # Deleted: every tenth subfolder of the first ten top folders (with their files), and the
-  # first file of every folder of the next ten.
-  for ((t = 1; t <= 10; t++)); do
-    for ((s = 10; s <= 100; s += 10)); do rm -r "$(printf '%s/Top Folder %02d/Sub Folder %03d' "$mnt" "$t" "$s")"; done
-  done
-  for ((t = 11; t <= 20; t++)); do
-    for ((s = 1; s <= 100; s++)); do
-      rm "$(printf '%s/Top Folder %02d/Sub Folder %03d/Picture %02d-%03d-01.jpg' "$mnt" "$t" "$s" "$t" "$s")"
-    done
-  done
-  fusermount -u "$mnt"
-}
-
-[ -s "$img" ] || make_image
+[ -s "$img" ] || make_ntfs_image "$img" "$mnt"
 cat "$img" >/dev/null  # into the page cache
 cat "$img" >/dev/null
 

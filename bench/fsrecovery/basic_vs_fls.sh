@@ -20,54 +20,12 @@ else
   work=$(mktemp -d "${TMPDIR:-/tmp}/quendrix-bench.XXXXXX")
   trap 'rm -rf "$work"' EXIT
 fi
+# shellcheck source=bench_images.sh
+. "$root/bench/fsrecovery/bench_images.sh"
 img=$work/fat32.img
 export MTOOLS_SKIP_CHECK=1
 
-make_image() {
-  local tree=$work/tree t s f
-  rm -rf "$tree" "$img"
-  # 40 top folders, each with 10 files and 49 subfolders of 10 files: 2,000 folders,
-  # 20,000 files of 1 to 16 KiB, with long mixed-case names.
-  mkdir -p "$tree"
-  head -c 16384 /dev/urandom >"$work/content"
-  for ((t = 1; t <= 40; t++)); do
-    local top
-    top=$(printf '%s/Top Folder %02d' "$tree" "$t")
-    mkdir -p "$top"
-    for ((s = 0; s <= 49; s++)); do
-      local dir=$top
-      if ((s > 0)); then
-        dir=$(printf '%s/Sub Folder %02d' "$top" "$s")
-        mkdir -p "$dir"
-      fi
-      for ((f = 1; f <= 10; f++)); do
-        head -c $(((t * 131 + s * 17 + f * 1031) % 16384 + 1024)) "$work/content" \
-          >"$(printf '%s/Picture %02d-%02d-%02d.jpg' "$dir" "$t" "$s" "$f")"
-      done
-    done
-  done
-  # Real bytes in the data area, not a sparse file: the kernel would hand back holes without
-  # touching the cache.
-  head -c 2G /dev/urandom >"$img"
-  mkfs.fat -F 32 -s 8 -n BENCH "$img" >/dev/null
-  mcopy -s -i "$img" "$tree"/* ::/
-  # Deleted: every fifth subfolder of the first eight top folders (with their files), and the
-  # first file of every folder of the next eight.
-  local gone=() memos=()
-  for ((t = 1; t <= 8; t++)); do
-    for ((s = 5; s <= 49; s += 5)); do gone+=("$(printf '::/Top Folder %02d/Sub Folder %02d' "$t" "$s")"); done
-  done
-  mdeltree -i "$img" "${gone[@]}"
-  for ((t = 9; t <= 16; t++)); do
-    for ((s = 1; s <= 49; s++)); do
-      memos+=("$(printf '::/Top Folder %02d/Sub Folder %02d/Picture %02d-%02d-01.jpg' "$t" "$s" "$t" "$s")")
-    done
-  done
-  mdel -i "$img" "${memos[@]}"
-  rm -rf "$tree"
-}
-
-[ -s "$img" ] || make_image
+[ -s "$img" ] || make_fat32_image "$img" "$work"
 cat "$img" >/dev/null  # into the page cache
 cat "$img" >/dev/null
 

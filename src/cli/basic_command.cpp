@@ -1,9 +1,11 @@
 #include <cctype>
 #include <ostream>
 
+#include "basic_log.hpp"
 #include "basic_output.hpp"
 #include "basic_save.hpp"
 #include "commands.hpp"
+#include "decimal_option.hpp"
 #include "folder_results.hpp"
 #include "fsrecovery/basic_search.hpp"
 #include "fsrecovery/dir_name_counter.hpp"
@@ -21,13 +23,23 @@ namespace {
 
 struct Options {
   std::string source;
-  std::optional<std::uint32_t> partition;
+  std::optional<std::uint64_t> partition;
   bool tree = false;
   std::optional<std::string> list;
   bool all = false;
   bool json = false;
   std::optional<std::string> fileSystem;  // SOURCE is a volume of this type, whatever sector 0 says
   SaveOptions save;
+  std::optional<std::string> saveLog;  // write the recovery log after the scan
+  std::optional<std::string> loadLog;  // load a recovery log instead of scanning
+  bool yes = false;                    // answer Yes to the log's questions
+};
+
+// A scan's or a loaded log's results, ready to be listed.
+struct BasicResults {
+  fsrecovery::BasicSearchRequest request;
+  fsrecovery::BasicSearchOutcome outcome;
+  bool stopped = false;
 };
 
 // Folders found without a name are numbered for the whole run, as the program does.
@@ -39,7 +51,8 @@ fsrecovery::DirNameCounter& dirNames() {
 // The volume to search: SOURCE itself when its first sector is a volume boot sector,
 // otherwise the partition chosen on the disk. Prints why and returns nullopt when none.
 std::optional<fsrecovery::BasicSearchRequest> chooseVolume(CliContext& ctx, const Options& o,
-                                                           const ResolvedSource& source) {
+                                                           const ResolvedSource& source,
+                                                           std::uint32_t& partitionNumber) {
   std::string type = storage::volumeFileSystemAt(openerOf(ctx), source.path);
   if (o.fileSystem) {
     // A volume whose boot sector is damaged or gone: its parameters are worked out from the
@@ -80,20 +93,27 @@ std::optional<fsrecovery::BasicSearchRequest> chooseVolume(CliContext& ctx, cons
     if (!parts.empty()) printPartitionTable(*ctx.err, parts);
     return std::nullopt;
   }
+  partitionNumber = chosen->number;
   return fsrecovery::BasicSearchRequest{source.path, chosen->start, chosen->sectorCount(),
                                         chosen->typeName};
 }
 
-int runBasic(CliContext& ctx, const Options& o) {
+// Scans the chosen volume into the model, and writes its log when asked: a stopped scan
+// writes what it found.
+std::optional<BasicResults> scanBasic(CliContext& ctx, const Options& o,
+                                      fsrecovery::RecoveredItemModel& model,
+                                      const fsrecovery::LocalClock& clock) {
   const auto source = resolveSource(ctx, o.source);
-  if (!source) return ctx.exitCode;
-  auto request = chooseVolume(ctx, o, *source);
-  if (!request) return ctx.exitCode;
+  if (!source) return std::nullopt;
+  std::uint32_t partitionNumber = 0;
+  auto request = chooseVolume(ctx, o, *source, partitionNumber);
+  if (!request) return std::nullopt;
   const bool ntfs = request->fileSystemType == "NTFS";
   if (!ntfs && request->fileSystemType != "FAT16" && request->fileSystemType != "FAT32") {
-    return fail(ctx, kExitFailure,
-                request->fileSystemType +
-                    " volumes are not supported by basic (FAT16, FAT32 and NTFS are)");
+    fail(ctx, kExitFailure,
+         request->fileSystemType +
+             " volumes are not supported by basic (FAT16, FAT32 and NTFS are)");
+    return std::nullopt;
   }
   // A partition of a disk whose NTFS boot sectors are both gone: point at the partition search.
   if (ntfs && request->firstSector != 0) {
@@ -103,18 +123,49 @@ int runBasic(CliContext& ctx, const Options& o) {
     };
   }
 
-  fsrecovery::RecoveredItemModel model;
-  fsrecovery::SystemLocalClock clock;
   ProgressDisplay display(*ctx.err, ProgressDisplay::styleFor(ctx.quiet), 512, "folders");
   fsrecovery::BasicSearch search(openerOf(ctx), model, dirNames(), clock, reporterOf(ctx));
   auto outcome = search.run(*request, display, ctx.stop.get_token());
   display.finish();
   using Result = fsrecovery::BasicSearchOutcome::Result;
   if (outcome.result == Result::Failed || outcome.result == Result::Unsupported) {
-    return fail(ctx, kExitFailure, outcome.message);
+    fail(ctx, kExitFailure, outcome.message);
+    return std::nullopt;
   }
-  if (outcome.result == Result::Faulted) return kExitFailure;
+  if (outcome.result == Result::Faulted) {
+    ctx.exitCode = kExitFailure;
+    return std::nullopt;
+  }
   const bool stopped = ctx.stop.get_token().stop_requested();
+  if (o.saveLog) {
+    const auto chosen = chosenMediaOf(ctx, *source, *request, partitionNumber);
+    ctx.exitCode = saveBasicLog(ctx, *o.saveLog, chosen, *request, outcome, model);
+    if (ctx.exitCode != kExitOk) return std::nullopt;
+  }
+  return BasicResults{std::move(*request), std::move(outcome), stopped};
+}
+
+int runBasic(CliContext& ctx, const Options& o) {
+  if (o.loadLog && (!o.source.empty() || o.partition || o.fileSystem || o.saveLog)) {
+    return fail(ctx, kExitUsage, "--load-log takes the place of SOURCE and of the scan");
+  }
+  if (!o.loadLog && o.source.empty()) return fail(ctx, kExitUsage, "SOURCE is required");
+  fsrecovery::RecoveredItemModel model;
+  fsrecovery::SystemLocalClock clock;
+  std::optional<BasicResults> results;
+  if (o.loadLog) {
+    auto loaded = loadBasicLog(ctx, *o.loadLog, o.yes, model);
+    if (loaded) {
+      results = BasicResults{std::move(loaded->request), std::move(loaded->outcome), false};
+    }
+  } else {
+    results = scanBasic(ctx, o, model, clock);
+  }
+  if (!results) return ctx.exitCode;
+  const auto* request = &results->request;
+  const auto& outcome = results->outcome;
+  const bool stopped = results->stopped;
+  const bool ntfs = request->fileSystemType == "NTFS";
 
   auto volume = storage::Volume::open(openerOf(ctx), request->devicePath, request->firstSector,
                                       request->sectorCount);
@@ -130,7 +181,8 @@ int runBasic(CliContext& ctx, const Options& o) {
   std::function<int()> instead;
   if (o.save.wanted()) {
     instead = [&] {
-      return runBasicSave(ctx, o.save, {model, listing, outcome.params, *volume, source->path});
+      return runBasicSave(ctx, o.save,
+                          {model, listing, outcome.params, *volume, request->devicePath});
     };
   }
   const std::string headline = p.fileSystemType + " volume " + p.devicePath + ", sectors " +
@@ -154,10 +206,10 @@ void addBasicCommand(CLI::App& app, CliContext& ctx) {
       "Basic Search: rebuild the folder tree of a FAT16, FAT32 or NTFS volume, lost and "
       "deleted folders included");
   auto o = std::make_shared<Options>();
-  cmd->add_option("SOURCE", o->source, "Volume or disk: image file, block device or disk:N")
-      ->required();
-  cmd->add_option("--partition", o->partition,
-                  "On a disk: the partition, numbered as `quendrix partitions` does");
+  cmd->add_option("SOURCE", o->source,
+                  "Volume or disk: image file, block device or disk:N (not with --load-log)");
+  addDecimalOption(*cmd, "--partition", o->partition,
+                   "On a disk: the partition, numbered as `quendrix partitions` does");
   cmd->add_flag("--tree", o->tree, "Print the rebuilt tree, deleted folders marked");
   cmd->add_option("--list", o->list, "Print one folder's rows, such as Root/dir1/dir2");
   cmd->add_flag("--all", o->all, "Print every folder's files");
@@ -170,6 +222,12 @@ void addBasicCommand(CLI::App& app, CliContext& ctx) {
         for (auto& c : v) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return v;
       });
+  cmd->add_option("--save-log", o->saveLog,
+                  "After the scan, write its recovery log (.DPR) to this file; a stopped scan "
+                  "writes what it found");
+  cmd->add_option("--load-log", o->loadLog,
+                  "Load a recovery log (.DPR) instead of scanning; the volume must be attached");
+  cmd->add_flag("--yes", o->yes, "Answer Yes to the questions of loading a log");
   addSaveOptions(*cmd, o->save);
   cmd->callback([&ctx, o] { ctx.exitCode = runBasic(ctx, *o); });
 }

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <ostream>
 
+#include "carving/earlier_results.hpp"
+#include "carving/output_names.hpp"
 #include "carving/search_checks.hpp"
+#include "decimal_option.hpp"
 
 namespace quendrix::cli {
 
@@ -12,8 +15,8 @@ void addCarvingOptions(CLI::App& cmd, CarvingOptions& options) {
   cmd.add_option("SOURCE", options.source, "Image file, block device or disk:N")->required();
   cmd.add_option("--dest", options.destination, "Existing folder the recovered files go to")
       ->required();
-  cmd.add_option("--start", options.start, "First sector (default 0)");
-  cmd.add_option("--end", options.end, "End sector, exclusive (default: the source's size)");
+  addDecimalOption(cmd, "--start", options.start, "First sector (default 0)");
+  addDecimalOption(cmd, "--end", options.end, "End sector, exclusive (default: the source's size)");
   cmd.add_option("--on-read-error", options.onReadError,
                  "When a read fails: skip (search the block as zeros), retry, or cancel")
       ->check(CLI::IsMember({"skip", "retry", "cancel"}));
@@ -37,12 +40,19 @@ storage::MediaRemovedChoice readErrorChoice(const std::string& option) {
 std::optional<CarvingRange> resolveCarvingRange(CliContext& ctx, const CarvingOptions& options) {
   auto source = resolveSource(ctx, options.source);
   if (!source) return std::nullopt;
+  if (!source->sizeKnown && !options.end) {
+    fail(ctx, kExitUsage,
+         "the size of " + source->path + " is unknown; give the end sector with --end");
+    return std::nullopt;
+  }
   CarvingRange range{*source, options.start.value_or(0),
                      options.end.value_or(source->totalSectors)};
-  if (range.end > source->totalSectors) {
-    fail(ctx, kExitUsage,
-         "the end sector " + std::to_string(range.end) + " lies beyond the source, which has " +
-             std::to_string(source->totalSectors) + " sectors");
+  if (source->sizeKnown && range.start >= source->totalSectors) {
+    fail(ctx, kExitUsage, sectorBeyondEnd("start sector", range.start, *source));
+    return std::nullopt;
+  }
+  if (source->sizeKnown && range.end > source->totalSectors) {
+    fail(ctx, kExitUsage, sectorBeyondEnd("end sector", range.end, *source));
     return std::nullopt;
   }
   return range;
@@ -68,6 +78,57 @@ carving::CarvingServices CarvingRun::services() {
     *ctx_.err << "quendrix: " << message << '\n';
   };
   return services;
+}
+
+namespace {
+
+std::string shellQuoted(const std::string& text) {
+  const bool plain = !text.empty() && text.find_first_not_of(
+                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789-_./:=,+@%") == std::string::npos;
+  if (plain) return text;
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+std::string resumeCommand(const std::string& command, const CarvingOptions& options,
+                          std::uint64_t sector, const std::vector<std::string>& extra) {
+  std::vector<std::string> args{"quendrix",          command,   options.source,        "--dest",
+                                options.destination, "--start", std::to_string(sector)};
+  if (options.end) {
+    args.push_back("--end");
+    args.push_back(std::to_string(*options.end));
+  }
+  if (options.onReadError != "skip") {
+    args.push_back("--on-read-error");
+    args.push_back(options.onReadError);
+  }
+  if (options.rawExtents) args.push_back("--raw-extents");
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::string line;
+  for (const auto& arg : args) line += (line.empty() ? "" : " ") + shellQuoted(arg);
+  return line;
+}
+
+void printResumeHint(CliContext& ctx, const std::string& command, const CarvingOptions& options,
+                     const ProgressDisplay& progress, const std::vector<std::string>& extra) {
+  const auto position = progress.lastPosition();
+  if (!position) return;
+  *ctx.err << "quendrix: stopped at sector " << position->sector;
+  if (position->pass > 1) *ctx.err << " in pass " << position->pass;
+  *ctx.err << "; to go on from there:\n  "
+           << resumeCommand(command, options, position->sector, extra) << '\n';
+}
+
+void noteEarlierResults(CliContext& ctx, const std::filesystem::path& destination,
+                        std::string_view modeFolder) {
+  const auto root = carving::searchRoot(destination, modeFolder);
+  if (!carving::hasEarlierResults(root)) return;
+  *ctx.err << "quendrix: earlier results found in " << root.string()
+           << "; they are kept, and the new files are numbered after them\n";
 }
 
 int reportOutcome(CliContext& ctx, const carving::SearchOutcome& outcome,

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "storage/media_removed.hpp"
 #include "carving/carving_engine.hpp"
@@ -61,6 +62,21 @@ class CarvingRun {
   storage::FixedMediaRemovedDecision decision_;
   carving::CarvedExtent extent_;
 };
+
+// Says so on stderr when the search folder under the destination already holds an earlier
+// search's files, which are kept: the new files are numbered after them.
+void noteEarlierResults(CliContext& ctx, const std::filesystem::path& destination,
+                        std::string_view modeFolder);
+
+// The command line that runs the same search again from the given sector on: the command,
+// SOURCE, --dest, --start, --end when it was given, the shared options that differ from their
+// defaults and the command's own extra arguments, quoted for a POSIX shell.
+std::string resumeCommand(const std::string& command, const CarvingOptions& options,
+                          std::uint64_t sector, const std::vector<std::string>& extra = {});
+
+// After Ctrl-C: where the search stopped, and the command that goes on from there.
+void printResumeHint(CliContext& ctx, const std::string& command, const CarvingOptions& options,
+                     const ProgressDisplay& progress, const std::vector<std::string>& extra = {});
 
 // Prints files per pass and extension, where they are, and how the search ended; returns the
 // exit code: 130 when stopped by the user, 1 when the output failed or a step faulted.

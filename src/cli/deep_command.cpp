@@ -3,6 +3,7 @@
 
 #include "basic_save.hpp"
 #include "commands.hpp"
+#include "decimal_option.hpp"
 #include "deep_output.hpp"
 #include "deepsearch/deep_file_system_switch.hpp"
 #include "deepsearch/deep_listing.hpp"
@@ -147,8 +148,8 @@ void addDeepCommand(CLI::App& app, CliContext& ctx) {
         for (auto& c : v) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return v;
       });
-  cmd->add_option("--start", o->start, "First sector of the range (default 0)");
-  cmd->add_option("--end", o->end, "Last sector of the range (default the source's last)");
+  addDecimalOption(*cmd, "--start", o->start, "First sector of the range (default 0)");
+  addDecimalOption(*cmd, "--end", o->end, "Last sector of the range (default the source's last)");
   cmd->add_flag("--tree", o->results.tree, "Print the rebuilt tree, deleted folders marked");
   cmd->add_option("--list", o->results.list, "Print one folder's rows, such as Root/dir1/dir2");
   cmd->add_flag("--all", o->results.all, "Print every folder's files");

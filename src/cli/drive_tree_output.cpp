@@ -2,15 +2,26 @@
 
 #include <string>
 
+#include "decimal_option.hpp"
+#include "storage/sector.hpp"
+
 namespace quendrix::cli {
 namespace {
+
+// A count the record keeps as decimal text, as a JSON number; null when it holds none.
+void numberField(JsonText& json, std::string_view name, const std::string& text) {
+  json.key(name);
+  if (const auto number = parseDecimal(text)) {
+    json.value(*number);
+  } else {
+    json.null();
+  }
+}
 
 void writeRecord(JsonText& json, const storage::DiskRecord& r) {
   json.field("label", r.label)
       .field("kind", r.kind)
       .field("modeName", r.modeName)
-      .field("startText", r.startText)
-      .field("sectorsText", r.sectorsText)
       .field("fileSystem", r.fileSystem)
       .field("driveLetter", r.driveLetter)
       .field("volumeLabel", r.volumeLabel)
@@ -24,7 +35,6 @@ void writeRecord(JsonText& json, const storage::DiskRecord& r) {
       .field("dynamicFlag", r.dynamicFlag)
       .field("endSector", r.endSector)
       .field("startSector", r.startSector)
-      .field("numberText", r.numberText)
       .field("diskName", r.diskName)
       .field("model", r.model)
       .field("summary", r.summary)
@@ -32,17 +42,24 @@ void writeRecord(JsonText& json, const storage::DiskRecord& r) {
       .field("media", r.media)
       .field("bus", r.bus)
       .field("capacity", r.capacity)
-      .field("cylinders", r.cylinders)
-      .field("heads", r.heads)
-      .field("totalSectors", r.totalSectors)
-      .field("bytesPerSector", r.bytesPerSector)
-      .field("sectorsPerTrack", r.sectorsPerTrack)
       .field("firmwareRevision", r.firmwareRevision)
       .field("vendor", r.vendor)
       .field("serialNumber", r.serialNumber)
       .field("systemName", r.systemName)
       .field("devicePath", r.devicePath)
       .field("sizeMib", r.sizeMib);
+  numberField(json, "startText", r.startText);
+  numberField(json, "sectorsText", r.sectorsText);
+  numberField(json, "numberText", r.numberText);
+  numberField(json, "cylinders", r.cylinders);
+  numberField(json, "heads", r.heads);
+  numberField(json, "totalSectors", r.totalSectors);
+  numberField(json, "bytesPerSector", r.bytesPerSector);
+  numberField(json, "sectorsPerTrack", r.sectorsPerTrack);
+  // The disk's size in bytes, beside its size text ("capacity").
+  if (const auto sectors = parseDecimal(r.totalSectors)) {
+    json.field("capacityBytes", storage::sectorToByte(*sectors));
+  }
 }
 
 }  // namespace
@@ -70,9 +87,26 @@ void writeDriveTreeJson(JsonText& json, const storage::DriveTreeItem& item) {
   json.endArray().endObject();
 }
 
-void printDriveTree(std::ostream& out, const storage::DriveTreeItem& item, int depth) {
-  out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << item.text << '\n';
-  for (const auto& child : item.children) printDriveTree(out, child, depth + 1);
+void printDriveTree(std::ostream& out, const storage::DriveTreeItem& item, int depth,
+                    const PartitionLabeler& labeler, const std::string& diskPath) {
+  out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << item.text;
+  std::string childDiskPath = diskPath;
+  // Where a disk or volume is read, as the other commands take it.
+  if (item.record && !item.partition && !item.record->devicePath.empty()) {
+    childDiskPath = item.record->devicePath;
+    if (item.text.find(item.record->devicePath) == std::string::npos) {
+      out << "  (" << item.record->devicePath << ')';
+    }
+  }
+  if (item.partition && labeler && !diskPath.empty()) {
+    if (const auto label = labeler(diskPath, *item.partition); !label.empty()) {
+      out << "  \"" << label << '"';
+    }
+  }
+  out << '\n';
+  for (const auto& child : item.children) {
+    printDriveTree(out, child, depth + 1, labeler, childDiskPath);
+  }
 }
 
 }  // namespace quendrix::cli

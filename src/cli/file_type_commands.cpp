@@ -2,9 +2,11 @@
 #include <sstream>
 
 #include "carving/file_type_search.hpp"
+#include "carving/output_names.hpp"
 #include "carving/search_checks.hpp"
 #include "carving_cli.hpp"
 #include "commands.hpp"
+#include "destination_arg.hpp"
 
 namespace quendrix::cli {
 namespace {
@@ -43,7 +45,7 @@ void addFileTypeCommand(CLI::App& app, CliContext& ctx, const std::string& name,
   cmd->add_option(
       "--types", *types,
       "Comma-separated extensions to look for (default: all; see quendrix types " + name + ")");
-  cmd->callback([&ctx, options, types, mode] {
+  cmd->callback([&ctx, options, types, mode, name] {
     auto range = resolveCarvingRange(ctx, *options);
     if (!range) return;
     if (auto refusal = carving::checkFileTypeRange(range->start, range->end)) {
@@ -56,23 +58,21 @@ void addFileTypeCommand(CLI::App& app, CliContext& ctx, const std::string& name,
       return;
     }
     if (*types && !applyTypes(ctx, mode, **types, items)) return;
-    if (auto refusal = carving::checkDestination(options->destination)) {
-      fail(ctx, kExitUsage, *refusal);
-      return;
-    }
+    if (!checkDestinationArg(ctx, options->destination)) return;
     if (std::none_of(items.begin(), items.end(), [](const auto& i) { return i.ticked; })) {
       fail(ctx, kExitUsage, carving::kNoExtensionMessage);
       return;
     }
+    noteEarlierResults(ctx, options->destination, carving::modeFolderName(mode));
     CarvingRun run(ctx, *options, *range);
+    run.progress().expectPasses(2);
     carving::FileTypeSearch search(ctx.exeFolder, run.services(), reporterOf(ctx));
     carving::FileTypeSearchRequest request;
     request.modeName = mode;
     request.devicePath = range->source.path;
     request.startSector = range->start;
     request.endSector = range->end;
-    request.destination =
-        std::filesystem::path(std::string(carving::trimSpace(options->destination)));
+    request.destination = std::filesystem::path(options->destination);
     request.reportPath = options->report;
     request.items = items;
     const auto outcome = search.run(request, ctx.stop.get_token());
@@ -86,6 +86,11 @@ void addFileTypeCommand(CLI::App& app, CliContext& ctx, const std::string& name,
       return;
     }
     ctx.exitCode = reportOutcome(ctx, outcome, mode + " Search");
+    if (ctx.exitCode == kExitInterrupted) {
+      std::vector<std::string> extra;
+      if (*types) extra = {"--types", **types};
+      printResumeHint(ctx, name, *options, run.progress(), extra);
+    }
   });
 }
 

@@ -9,6 +9,7 @@
 #include "progress_display.hpp"
 #include "source_arg.hpp"
 #include "storage/partition_listing.hpp"
+#include "storage/sector.hpp"
 #include "storage/source_kind.hpp"
 
 namespace quendrix::cli {
@@ -45,6 +46,7 @@ void writeRowJson(JsonText& json, const deepsearch::FoundPartitionRow& row) {
       .field("type", row.typeName)
       .field("start", row.start)
       .field("end", row.end)
+      .field("bytes", storage::sectorToByte(row.end > row.start ? row.end - row.start : 0))
       .field("size", row.sizeText)
       .field("item", row.itemLabel)
       .key("columns")
@@ -103,6 +105,11 @@ int searchDisk(CliContext& ctx, const Options& o, const ResolvedSource& resolved
     *ctx.out << outcome.message << '\n';
     printUnreadable(*ctx.out, outcome.unreadableSectors, outcome.firstUnreadable);
     if (!outcome.added.empty()) printPartitionTable(*ctx.out, outcome.added);
+    if (outcome.added.empty() && !outcome.stopped &&
+        mode == deepsearch::PartitionSearchMode::Standard) {
+      *ctx.out << "The standard search reads only the start of each cylinder; "
+                  "--mode advanced reads every sector.\n";
+    }
   }
   return finish(ctx, outcome.opened, outcome.stopped, outcome.faulted, disk.devicePath);
 }

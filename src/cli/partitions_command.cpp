@@ -27,6 +27,7 @@ void addPartitionsCommand(CLI::App& app, CliContext& ctx) {
       return;
     }
     const auto& parts = listing.table.entries();
+    const auto volumeLabels = readVolumeLabels(openerOf(ctx), disk.devicePath, parts);
     if (*json) {
       JsonText out;
       out.beginObject().key("disk");
@@ -38,7 +39,9 @@ void addPartitionsCommand(CLI::App& app, CliContext& ctx) {
         out.value(volume);
       }
       out.key("partitions").beginArray();
-      for (const auto& p : parts) writePartitionJson(out, p);
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        writePartitionJson(out, parts[i], &volumeLabels[i]);
+      }
       out.endArray().key("firstPartition");
       if (const auto* first = listing.table.firstPartition()) {
         out.value(first->number);
@@ -53,7 +56,7 @@ void addPartitionsCommand(CLI::App& app, CliContext& ctx) {
     } else if (parts.empty()) {
       *ctx.out << "No partitions listed on " << disk.devicePath << '\n';
     } else {
-      printPartitionTable(*ctx.out, parts);
+      printPartitionTable(*ctx.out, parts, volumeLabels);
     }
     ctx.exitCode = listing.faulted ? kExitFailure : kExitOk;
   });

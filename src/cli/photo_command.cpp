@@ -1,10 +1,12 @@
 #include <ostream>
 
+#include "carving/output_names.hpp"
 #include "carving/photo_search.hpp"
 #include "carving/search_checks.hpp"
 #include "carving/signature_file.hpp"
 #include "carving_cli.hpp"
 #include "commands.hpp"
+#include "destination_arg.hpp"
 
 namespace quendrix::cli {
 
@@ -22,28 +24,31 @@ void addPhotoCommand(CLI::App& app, CliContext& ctx) {
       fail(ctx, kExitUsage, *refusal);
       return;
     }
-    if (auto refusal = carving::checkDestination(options->destination)) {
-      fail(ctx, kExitUsage, *refusal);
-      return;
-    }
+    if (!checkDestinationArg(ctx, options->destination)) return;
     carving::PhotoSignatures signatures;
     if (auto failure = carving::loadPhotoSignatures(ctx.exeFolder, signatures)) {
       fail(ctx, kExitFailure, *failure);
       return;
     }
+    noteEarlierResults(ctx, options->destination, carving::kPhotoModeFolder);
     CarvingRun run(ctx, *options, *range);
+    run.progress().expectPasses(*noThorough ? 1 : 2);
     carving::PhotoSearch search(signatures, run.services(), reporterOf(ctx));
     carving::PhotoSearchRequest request;
     request.devicePath = range->source.path;
     request.startSector = range->start;
     request.endSector = range->end;
-    request.destination =
-        std::filesystem::path(std::string(carving::trimSpace(options->destination)));
+    request.destination = std::filesystem::path(options->destination);
     request.reportPath = options->report;
     request.thorough = !*noThorough;
     const auto outcome = search.run(request, ctx.stop.get_token());
     run.progress().finish();
     ctx.exitCode = reportOutcome(ctx, outcome, "Photo Search");
+    if (ctx.exitCode == kExitInterrupted) {
+      std::vector<std::string> extra;
+      if (*noThorough) extra.push_back("--no-thorough");
+      printResumeHint(ctx, "photo", *options, run.progress(), extra);
+    }
   });
 }
 

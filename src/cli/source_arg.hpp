@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,5 +15,10 @@ using storage::ResolvedSource;
 // it once to learn its size. Prints the reason, sets the exit code and returns nullopt when it
 // cannot.
 std::optional<ResolvedSource> resolveSource(CliContext& ctx, const std::string& text);
+
+// "start sector S is beyond the end of SOURCE (N sectors)", what is refused when a sector
+// number lies past the source.
+std::string sectorBeyondEnd(const std::string& what, std::uint64_t sector,
+                            const ResolvedSource& source);
 
 }  // namespace quendrix::cli

@@ -114,7 +114,12 @@ TEST(CarvingCommandsTest, FilesEndWhereTheirFormatEndsUnlessRawExtentsAreAsked) 
   r = cli.run({"photo", cli.image.string(), "--dest", cli.dest.string(), "--no-thorough",
                "--raw-extents", "--report", chosen.string()});
   ASSERT_EQ(r.code, kExitOk) << r.err;
-  EXPECT_EQ(test::readFile(file).size(), 40 * kS);
+  // The first search's file stays; the second one's is numbered after it.
+  EXPECT_EQ(test::readFile(file), gif);
+  EXPECT_NE(r.err.find("earlier results found in " + cli.root("Photo Search").string()),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(test::readFile(file.parent_path() / "GNDR00002.gif").size(), 40 * kS);
   EXPECT_NE(test::readFile(chosen).find("len='20480'"), std::string::npos);
 }
 
@@ -132,11 +137,12 @@ TEST(CarvingCommandsTest, RefusedRequests) {
       {{"photo", img, "--dest", dest, "--start", "7", "--end", "8"}, kExitUsage, endMessage},
       {{"photo", img, "--dest", dest, "--end", "0"}, kExitUsage, endMessage},
       {{"video", img, "--dest", dest, "--start", "9", "--end", "9"}, kExitUsage, endMessage},
-      {{"photo", img, "--dest", dest, "--end", "201"}, kExitUsage, "lies beyond the source"},
+      {{"photo", img, "--dest", dest, "--end", "201"},
+       kExitUsage,
+       "end sector 201 is beyond the end of " + img + " (200 sectors)"},
       {{"photo", img, "--dest", (cli.dir / "none").string()},
        kExitUsage,
-       "Please specify the Destination path where the recovered data will be saved by clicking "
-       "on 'Browse' button."},
+       "destination " + (cli.dir / "none").string() + " does not exist"},
       {{"video", img, "--dest", dest, "--types", ""},
        kExitUsage,
        "Please select at least one Extension type to continue recovery process."},

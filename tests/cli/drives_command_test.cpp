@@ -30,7 +30,8 @@ class DrivesCommandTest : public ::testing::Test {
   // The number the image got, read from the tree.
   std::string imageNumber(const std::string& tree) {
     std::smatch m;
-    static const std::regex kLine(R"(\n    Fixed hard disk media \(Disk(\d+) - 3\.00 MB\)\n)");
+    static const std::regex kLine(
+        R"(\n    Fixed hard disk media \(Disk(\d+) - 3\.00 MB\)  \([^)]*\)\n)");
     return std::regex_search(tree, m, kLine) ? m[1].str() : "";
   }
   test::TempDir dir_;
@@ -50,14 +51,16 @@ TEST(DrivesTreeTest, DisksShowTheirPartitions) {
   QUENDRIX_REQUIRE_FIXTURE(image);
   const auto r = run({"drives", "--image", image.string()});
   ASSERT_EQ(r.code, kExitOk) << r.err;
-  const auto disk = r.out.find(" - 100.00 MB)\n");
+  const auto disk = r.out.find(" - 100.00 MB)  (" + image.string() + ")\n");
   ASSERT_NE(disk, std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\n      Partition - 1 ( FAT16 )\n      Partition - 2 ( FAT32 )\n"
-                       "      Partition - 3 ( NTFS )\n",
+  EXPECT_NE(r.out.find("\n      Partition - 1 ( FAT16 )  \"PART16\"\n"
+                       "      Partition - 2 ( FAT32 )  \"PART32\"\n"
+                       "      Partition - 3 ( NTFS )  \"PARTNTFS\"\n",
                        disk),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("\n      Partition - 6 ( FAT16 )\n", disk), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n      Partition - 6 ( FAT16 )  \"PART16\"\n", disk), std::string::npos)
+      << r.out;
 }
 
 TEST_F(DrivesCommandTest, DetailsOfADisk) {
@@ -92,8 +95,8 @@ TEST_F(DrivesCommandTest, JsonCarriesTheRecordFields) {
   for (const std::string& field : std::vector<std::string>{
            R"("text":"My Computer")", R"("text":"Physical Drives")", R"("text":"Logical Drives")",
            R"("devicePath":")" + image_ + "\"", R"("bus":"FILEBACKEDVIRTUAL")",
-           R"("totalSectors":"6144")", R"("sizeMib":3)", R"("deviceList":[)", R"("volumeList":[)",
-           R"("computerName":)"}) {
+           R"("totalSectors":6144)", R"("capacityBytes":3145728)", R"("sizeMib":3)",
+           R"("deviceList":[)", R"("volumeList":[)", R"("computerName":)"}) {
     EXPECT_NE(r.out.find(field), std::string::npos) << field << "\n" << r.out;
   }
 }

@@ -35,6 +35,9 @@ TEST_F(PartitionsCli, ListsTheTableAsTextAndJson) {
   ASSERT_EQ(text.code, kExitOk) << text.err;
   EXPECT_TRUE(has(text.out, "Partition - 6 ( FAT16 )")) << text.out;
   EXPECT_TRUE(has(text.out, "126976")) << text.out;
+  EXPECT_TRUE(has(text.out, "End is one past the last sector")) << text.out;
+  EXPECT_TRUE(has(text.out, "Partition - 3 ( NTFS )    PARTNTFS\n")) << text.out;
+  EXPECT_TRUE(has(text.out, "Partition - 2 ( FAT32 )   PART32\n")) << text.out;
   auto json = run({"partitions", fixture("gpt.img"), "--json"});
   ASSERT_EQ(json.code, kExitOk) << json.err;
   EXPECT_TRUE(has(json.out, R"({"number":2,"index":1,"type":"NTFS","start":43008,"end":75776,)"))

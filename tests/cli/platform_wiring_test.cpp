@@ -39,7 +39,7 @@ TEST(PlatformWiringTest, DrivesListsThePlatformsDisksAndVolumes) {
       }));
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(r.out,
-            "My Computer\n  Physical Drives\n    Removable Media (Disk0 - 8.00 GB)\n"
+            "My Computer\n  Physical Drives\n    Removable Media (Disk0 - 8.00 GB)  (/dev/disk0)\n"
             "  Logical Drives\n    /media/card (Unknown Size  - CARD - FAT32)\n");
 }
 
@@ -70,6 +70,52 @@ TEST(PlatformWiringTest, WatchPrintsThePlatformsDeviceEvents) {
   const auto r = test::runQuendrix({"watch"}, options);
   EXPECT_EQ(r.code, kExitInterrupted) << r.err;
   EXPECT_EQ(r.out, "arrival /dev/sdx (disk)\nremoval /dev/sdx1 (partition)\n");
+}
+
+// A user who may not read the disks hears which ones and how to get access.
+TEST(PlatformWiringTest, DisksThatMayNotBeReadAreNamedWithTheWayToAccess) {
+  auto options = on([](test::FakePlatform& p) {
+    p.diskPaths = {"/dev/sdz"};
+    p.diskFacts.facts = {test::fakeDisk(0, storage::MediaType::Fixed, 8ull << 30)};
+    p.diskFacts.facts[0].path = "/dev/sdz";
+    p.memory.openHook = [] { return false; };
+    p.memory.openFailure = std::errc::permission_denied;
+  });
+  const auto drives = test::runQuendrix({"drives"}, options);
+  EXPECT_EQ(drives.code, kExitOk) << drives.err;
+  EXPECT_NE(drives.out.find("(Disk0 - 8.00 GB)  (/dev/sdz)"), std::string::npos) << drives.out;
+  EXPECT_NE(drives.err.find("quendrix: partitions not listed, these disks could not be read: "
+                            "/dev/sdz (Permission denied); run with sudo, or join the 'disk' "
+                            "group\n"),
+            std::string::npos)
+      << drives.err;
+  for (const char* source : {"/dev/sdz", "disk:0"}) {
+    const auto read = test::runQuendrix({"read", source, "--sector", "0"}, options);
+    EXPECT_EQ(read.code, kExitFailure);
+    EXPECT_NE(read.err.find("cannot open /dev/sdz for reading: Permission denied (reading a disk "
+                            "needs root: run with sudo, or add yourself to the 'disk' group)"),
+              std::string::npos)
+        << read.err;
+  }
+}
+
+// A source that does not tell its size is searched up to the end sector the user gives.
+TEST(PlatformWiringTest, ASourceOfUnknownSizeNeedsAnEnd) {
+  auto options = on([](test::FakePlatform& p) {
+    p.memory.set(std::string(64 * 512, '\0'));
+    p.memory.tellsSize = false;
+  });
+  test::TempDir dest;
+  auto r = test::runQuendrix({"photo", "/dev/stream", "--dest", dest.path().string()}, options);
+  EXPECT_EQ(r.code, kExitUsage);
+  EXPECT_NE(r.err.find("the size of /dev/stream is unknown; give the end sector with --end"),
+            std::string::npos)
+      << r.err;
+  r = test::runQuendrix(
+      {"photo", "/dev/stream", "--dest", dest.path().string(), "--end", "64", "--no-thorough"},
+      options);
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_NE(r.out.find("Photo Search: 0 files"), std::string::npos) << r.out;
 }
 
 // A FIFO given as SOURCE is refused at once instead of waiting for a writer for ever.

@@ -19,6 +19,7 @@
 #include "storage/gpt_entry.hpp"
 #include "storage/gpt_header.hpp"
 #include "storage/ntfs_boot_sector.hpp"
+#include "storage/volume_serial.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quendrix;
@@ -35,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Short inputs reach the decoders as they are, too.
     storage::FatBootSector::decode(part);
     storage::NtfsBootSector::decode(part);
+    storage::bootSectorSerial(part);
     storage::GptHeader::decode(part);
     storage::GptEntry::decode(part);
 

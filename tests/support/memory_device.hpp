@@ -17,8 +17,9 @@ class MemoryDevice final : public storage::RawDevice {
   // Returns false to make the read at that byte position fail.
   using ReadHook = std::function<bool(std::uint64_t byteOffset)>;
 
-  MemoryDevice(std::shared_ptr<const std::string> bytes, std::uint64_t size, ReadHook hook)
-      : bytes_(std::move(bytes)), size_(size), hook_(std::move(hook)) {}
+  MemoryDevice(std::shared_ptr<const std::string> bytes, std::uint64_t size, ReadHook hook,
+               bool tellsSize = true)
+      : bytes_(std::move(bytes)), size_(size), hook_(std::move(hook)), tellsSize_(tellsSize) {}
 
   std::optional<std::size_t> readAt(std::uint64_t offset, std::span<std::byte> out) override {
     if (hook_ && !hook_(offset)) {
@@ -34,7 +35,9 @@ class MemoryDevice final : public storage::RawDevice {
     }
     return n;
   }
-  std::optional<std::uint64_t> sizeBytes() const override { return size_; }
+  std::optional<std::uint64_t> sizeBytes() const override {
+    return tellsSize_ ? std::optional<std::uint64_t>(size_) : std::nullopt;
+  }
   std::error_code lastError() const override { return error_; }
 
  private:
@@ -42,6 +45,7 @@ class MemoryDevice final : public storage::RawDevice {
   std::shared_ptr<const std::string> bytes_;
   std::uint64_t size_;
   ReadHook hook_;
+  bool tellsSize_ = true;
 };
 
 class MemoryOpener final : public storage::RawDeviceOpener {
@@ -50,6 +54,8 @@ class MemoryOpener final : public storage::RawDeviceOpener {
   std::uint64_t size = 0;  // 0: the content's size
   MemoryDevice::ReadHook hook;
   std::function<bool()> openHook;  // returns false to make an open fail
+  std::errc openFailure = std::errc::no_such_device;  // the reason a failed open gives
+  bool tellsSize = true;                              // false: like a stream, no size known
   int opens = 0;
 
   void set(std::string content) {
@@ -59,10 +65,11 @@ class MemoryOpener final : public storage::RawDeviceOpener {
   std::unique_ptr<storage::RawDevice> open(std::string_view) override {
     ++opens;
     if (openHook && !openHook()) {
-      error_ = std::make_error_code(std::errc::no_such_device);
+      error_ = std::make_error_code(openFailure);
       return nullptr;
     }
-    return std::make_unique<MemoryDevice>(bytes, size != 0 ? size : bytes->size(), hook);
+    return std::make_unique<MemoryDevice>(bytes, size != 0 ? size : bytes->size(), hook,
+                                          tellsSize);
   }
   std::error_code lastError() const override { return error_; }
 

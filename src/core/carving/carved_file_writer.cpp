@@ -10,16 +10,6 @@ namespace {
 // A folder that refuses every name would otherwise be tried for ever.
 constexpr int kMaxRefusedNames = 100000;
 
-// Video and Signature searches write over an earlier file of the same name, as opening it
-// with truncation would, but only a plain file that may be written: they neither remove a
-// link, a folder or a device nor replace a read-only file (whose refusal means "take the
-// next number").
-bool replaceable(const std::filesystem::file_status& status) {
-  using std::filesystem::perms;
-  return std::filesystem::is_regular_file(status) &&
-         (status.permissions() & perms::owner_write) != perms::none;
-}
-
 }  // namespace
 
 CarvedFileWriter::CarvedFileWriter(Settings settings) : settings_(std::move(settings)) {
@@ -52,8 +42,9 @@ bool CarvedFileWriter::fileStarted(const CarvedFileStart& start) {
   std::filesystem::path path = choice.folder / choice.name;
   std::FILE* file = nullptr;
   for (int refused = 0;; ++refused) {
+    // Whatever holds the name (an earlier search's file, a link, a folder) stays as it is;
+    // the exclusive open refuses it and the next number is taken.
     const bool inTheWay = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-    if (inTheWay) clearName(path);
     int error = 0;
     file = settings_.open(path, error);
     if (file != nullptr) break;
@@ -75,16 +66,10 @@ bool CarvedFileWriter::fileStarted(const CarvedFileStart& start) {
   return true;
 }
 
-bool CarvedFileWriter::clearName(const std::filesystem::path& path) {
+bool CarvedFileWriter::nameTaken(const std::filesystem::path& path) {
+  // A name that cannot even be looked at counts as taken.
   std::error_code ec;
-  const auto status = std::filesystem::symlink_status(path, ec);
-  if (!std::filesystem::exists(status)) return true;
-  // The Photo search clears the name first, whatever holds it (a link goes, not its
-  // target); the others only replace a plain writable file.
-  if (settings_.variant == CarvingVariant::Photo || replaceable(status)) {
-    std::filesystem::remove(path, ec);
-  }
-  return !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+  return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
 }
 
 void CarvedFileWriter::release(const Open& f) {
@@ -112,8 +97,8 @@ void CarvedFileWriter::retype(Open& f, std::string_view type) {
   std::error_code ec;
   std::filesystem::create_directories(choice.folder, ec);
   std::filesystem::path path = choice.folder / choice.name;
-  // A name that something keeps is passed over for the next number.
-  for (int refused = 0; !clearName(path); ++refused) {
+  // A name that something holds is passed over for the next number.
+  for (int refused = 0; nameTaken(path); ++refused) {
     if (refused >= kMaxRefusedNames) return;
     choice.name = namer.nextName();
     path = choice.folder / choice.name;

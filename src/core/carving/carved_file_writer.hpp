@@ -82,8 +82,8 @@ class CarvedFileWriter final : public CarvingEventSink {
   void leaveFolder(const std::filesystem::path& path);
   // Moves a kept file to the name and folder of the type its content shows.
   void retype(Open& f, std::string_view type);
-  // Clears the name for a new file as opening would: false when something keeps it.
-  bool clearName(const std::filesystem::path& path);
+  // True when something holds the name: it is never removed or written over.
+  static bool nameTaken(const std::filesystem::path& path);
 
   Settings settings_;
   std::vector<Open> open_;

@@ -1,5 +1,8 @@
 #include "carving/carved_namer.hpp"
 
+#include <algorithm>
+
+#include "carving/earlier_results.hpp"
 #include "saving/name_sanitiser.hpp"
 
 namespace quendrix::carving {
@@ -42,11 +45,21 @@ bool CarvedNamer::restore(const Undo& undo, ExtensionTable& table) {
   return true;
 }
 
+void CarvedNamer::continueEarlierFolder(ExtensionRow& row, const std::filesystem::path& passRoot) {
+  if (row.count != 0 || row.folderName != row.extension) return;
+  if (auto earlier = lastExtensionFolder(passRoot, row.extension)) {
+    row.folderName = std::move(earlier->name);
+    row.count = earlier->entries;
+  }
+}
+
 void PhotoNamer::beginPass(PassKind pass) {
   prefix_ = pass == PassKind::General ? "GNDR" : "THDR";
   counter_ = 0;
   last_ = {};
   table_.resetFolders();
+  numbersLookedUp_ = false;
+  foldersLookedUp_.clear();
 }
 
 void PhotoNamer::giveBack(std::uint64_t ticket) {
@@ -60,6 +73,12 @@ CarvedNamer::Choice PhotoNamer::prepare(const FileType1& record,
                                         const std::filesystem::path& passRoot) {
   extension_ = carvedExtension(record.extension);
   ExtensionRow& row = rowFor(table_, extension_);
+  if (!numbersLookedUp_) {
+    // One number over all types: it goes on after the highest an earlier search left.
+    counter_ = std::max(counter_, highestCarvedNumber(passRoot, prefix_));
+    numbersLookedUp_ = true;
+  }
+  if (foldersLookedUp_.insert(row.extension).second) continueEarlierFolder(row, passRoot);
   last_ = remember(++tickets_, table_, row, counter_);
   suffix_ = std::string(takeFolderPlace(row, filesPerFolder_));
   ++counter_;
@@ -77,6 +96,7 @@ void FileTypeNamer::beginPass(PassKind pass) {
   // the numbers go on.
   if (pass == PassKind::Omitted) rows_.resetFolders();
   last_.clear();
+  lookedUp_.clear();
 }
 
 void FileTypeNamer::giveBack(std::uint64_t ticket) {
@@ -94,7 +114,15 @@ CarvedNamer::Choice FileTypeNamer::prepare(const FileType1& record,
                                            const std::filesystem::path& passRoot) {
   extension_ = upperAscii(carvedExtension(record.extension));
   ExtensionRow& folderRow = rowFor(rows_, extension_);
-  const ExtensionRow* numberRow = rows_.findExact(extension_);
+  ExtensionRow* numberRow = rows_.findExact(extension_);
+  if (lookedUp_.insert(extension_).second) {
+    // Numbers run per extension: they go on after the highest an earlier search left.
+    if (numberRow != nullptr) {
+      numberRow->lastFileNo =
+          std::max(numberRow->lastFileNo, highestCarvedNumber(passRoot, extension_, extension_));
+    }
+    continueEarlierFolder(folderRow, passRoot);
+  }
   const std::uint64_t before = numberRow != nullptr ? numberRow->lastFileNo : 0;
   last_[extension_] = remember(++tickets_, rows_, folderRow, before);
   suffix_ = std::string(takeFolderPlace(folderRow, filesPerFolder_));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 #include "carving/extension_table.hpp"
@@ -47,6 +48,9 @@ class CarvedNamer {
                        std::uint64_t number);
   // Puts the folder row back as it was; false when it is no longer there.
   static bool restore(const Undo& undo, ExtensionTable& table);
+  // The first time a pass uses a folder row: when an earlier search left folders of that
+  // extension in the pass folder, the row goes on in the last of them, counting its files.
+  static void continueEarlierFolder(ExtensionRow& row, const std::filesystem::path& passRoot);
   std::uint64_t tickets_ = 0;
 };
 
@@ -78,6 +82,9 @@ class PhotoNamer final : public CarvedNamer {
   std::uint64_t counter_ = 0;
   std::string suffix_;
   std::string extension_;
+  // What this pass has looked up of an earlier search's files in its folder.
+  bool numbersLookedUp_ = false;
+  std::set<std::string> foldersLookedUp_;
 };
 
 // Video and Signature: the upper-case extension as prefix and the row's own number, which
@@ -101,6 +108,7 @@ class FileTypeNamer final : public CarvedNamer {
   std::string extension_;
   std::string suffix_;
   std::uint64_t number_ = 0;
+  std::set<std::string> lookedUp_;  // the extensions this pass has looked up earlier files of
 };
 
 }  // namespace quendrix::carving

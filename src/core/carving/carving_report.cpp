@@ -124,11 +124,29 @@ std::optional<std::string> CarvingReport::write(const std::filesystem::path& pat
   return std::nullopt;
 }
 
+namespace {
+
+// report.xml in the search's folder, or, when an earlier search left one there, the first of
+// report_2.xml, report_3.xml ... that is free: an earlier report is never written over.
+std::filesystem::path freeReportPath(const std::filesystem::path& root) {
+  constexpr int kMaxReports = 10000;
+  std::filesystem::path path = root / kReportFileName;
+  std::error_code ec;
+  for (int n = 2; n <= kMaxReports && std::filesystem::symlink_status(path, ec).type() !=
+                                          std::filesystem::file_type::not_found;
+       ++n) {
+    path = root / ("report_" + std::to_string(n) + ".xml");
+  }
+  return path;
+}
+
+}  // namespace
+
 void finishSearchReport(CarvingReport& report, SearchOutcome& outcome,
                         const std::filesystem::path& chosen) {
   report.countRejected(PassKind::General, outcome.general.filesRejected);
   report.countRejected(PassKind::Omitted, outcome.omitted.filesRejected);
-  outcome.report = chosen.empty() ? outcome.root / kReportFileName : chosen;
+  outcome.report = chosen.empty() ? freeReportPath(outcome.root) : chosen;
   outcome.reportFailure = report.write(outcome.report);
 }
 

@@ -109,6 +109,7 @@ BasicSearchOutcome BasicSearch::runNtfs(const BasicSearchRequest& request, Progr
                                            progress, stop);
     outcome.directoriesFound = found.directoriesFound;
     outcome.filesFound = found.filesFound;
+    model_.ntfsEntries().setFileEntryCounter(static_cast<std::uint32_t>(found.filesFound));
     outcome.unreadableSectors = found.unreadableRecords * params.mftRecordSize;
     if (found.stopped || stop.stop_requested()) outcome.result = Result::Stopped;
   });

@@ -29,12 +29,15 @@ SourceResolution resolveSource(std::string_view text, DevicePathTable disks,
   if (!device) {
     out.refusal = SourceRefusal::Unreadable;
     out.message = "cannot open " + *path + " for reading";
-    if (const auto why = opener.lastError()) out.message += ": " + why.message();
+    out.error = opener.lastError();
+    if (out.error) out.message += ": " + out.error.message();
     return out;
   }
   ResolvedSource source;
   source.path = *path;
-  source.totalSectors = byteToSector(device->sizeBytes().value_or(0));
+  const auto bytes = device->sizeBytes();
+  source.sizeKnown = bytes.has_value();
+  source.totalSectors = byteToSector(bytes.value_or(0));
   if (named->diskNumber) {
     source.diskNumber = static_cast<std::uint32_t>(*named->diskNumber);
   } else {

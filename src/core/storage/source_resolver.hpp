@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "storage/device_path_table.hpp"
@@ -25,6 +26,7 @@ struct ResolvedSource {
   // free one after the system's disks.
   std::uint32_t diskNumber = 0;
   std::uint64_t totalSectors = 0;  // the exact size / 512
+  bool sizeKnown = false;          // false: the source did not tell its size (totalSectors 0)
 };
 
 enum class SourceRefusal {
@@ -38,6 +40,7 @@ struct SourceResolution {
   std::optional<ResolvedSource> source;
   SourceRefusal refusal = SourceRefusal::None;
   std::string message;  // why it was refused, for the user
+  std::error_code error;  // the system's reason when it could not be opened
 };
 
 SourceResolution resolveSource(std::string_view text, DevicePathTable disks,

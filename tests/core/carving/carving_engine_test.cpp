@@ -568,9 +568,9 @@ TEST(CarvingEngineTest, NothingIsWrittenThroughALinkInTheWay) {
     CarvingVariant variant;
     const char* name;     // the first name the pass takes
     const char* savedAs;  // where the file goes
-    bool linkRemains;     // the Photo search clears the name; the others leave the link
+    bool linkRemains;     // what holds a name is never removed
   } cases[] = {
-      {CarvingVariant::Photo, "jpg/GNDR00001.jpg", "jpg/GNDR00001.jpg", false},
+      {CarvingVariant::Photo, "jpg/GNDR00001.jpg", "jpg/GNDR00002.jpg", true},
       {CarvingVariant::FileType, "JPG/JPG00001.JPG", "JPG/JPG00002.JPG", true},
   };
   for (const auto& c : cases) {
@@ -602,20 +602,33 @@ TEST(CarvingEngineTest, NothingIsWrittenThroughALinkInTheWay) {
   }
 }
 
-TEST(CarvingEngineTest, AnEarlierPlainFileIsReplacedNotWrittenInto) {
-  // The Video and Signature searches still write over an earlier file of the same name.
-  Harness h;
-  auto img = image(8);
-  put(img, 1, 0, kA);
-  h.opener.set(img);
-  const auto earlier = h.dir / "root" / "General" / "JPG" / "JPG00001.JPG";
-  std::filesystem::create_directories(earlier.parent_path());
-  test::writeFile(earlier, std::string(10 * kS, 'x'));
-  auto list = signatures({{".jpg", "99999999", "514A5041", "1"}});
-  h.run(CarvingVariant::FileType, list, 0, 8);
-  ASSERT_EQ(h.done.size(), 1u);
-  EXPECT_EQ(h.done[0].path, earlier);
-  EXPECT_TRUE(h.content(0) == img.substr(kS));
+TEST(CarvingEngineTest, AnEarlierSearchsFilesAreKeptAndNumberedAfter) {
+  struct Case {
+    CarvingVariant variant;
+    const char* earlier;  // left by an earlier search, read-write
+    const char* savedAs;
+  } cases[] = {
+      {CarvingVariant::Photo, "jpg/GNDR00001.jpg", "jpg/GNDR00002.jpg"},
+      {CarvingVariant::Photo, "png/GNDR00007.png", "jpg/GNDR00008.jpg"},  // one number, all types
+      {CarvingVariant::FileType, "JPG/JPG00001.JPG", "JPG/JPG00002.JPG"},
+      {CarvingVariant::Photo, "jpg_001/GNDR50001_001.jpg", "jpg_001/GNDR50002_001.jpg"},
+      {CarvingVariant::FileType, "JPG_001/JPG00041_001.JPG", "JPG_001/JPG00042_001.JPG"},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    auto img = image(8);
+    put(img, 1, 0, kA);
+    h.opener.set(img);
+    const auto earlier = h.dir / "root" / "General" / c.earlier;
+    std::filesystem::create_directories(earlier.parent_path());
+    test::writeFile(earlier, std::string(10 * kS, 'x'));
+    auto list = signatures({{".jpg", "99999999", "514A5041", "1"}});
+    h.run(c.variant, list, 0, 8);
+    ASSERT_EQ(h.done.size(), 1u) << c.earlier;
+    EXPECT_EQ(h.done[0].path, h.dir / "root" / "General" / c.savedAs) << c.earlier;
+    EXPECT_TRUE(h.content(0) == img.substr(kS)) << c.earlier;
+    EXPECT_EQ(test::readFile(earlier), std::string(10 * kS, 'x')) << c.earlier;
+  }
 }
 
 TEST(CarvingEngineTest, ExtensionsNeverLeaveThePassFolder) {

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "exit_codes.hpp"
+#include "recoverylog/log_messages.hpp"
+#include "support/cli_run.hpp"
+#include "support/require_fixture.hpp"
+#include "support/temp_dir.hpp"
+#include "support/test_paths.hpp"
+
+namespace quendrix::cli {
+namespace {
+
+test::CliRun run(std::vector<std::string> args, bool stop = false) {
+  test::CliRunOptions o;
+  o.quiet = true;
+  o.stopBeforeStart = stop;
+  return test::runQuendrix(std::move(args), o);
+}
+
+bool has(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every file below a folder: its path from there and its bytes.
+std::map<std::string, std::string> filesBelow(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> files;
+  if (!std::filesystem::exists(dir)) return files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file()) {
+      files[std::filesystem::relative(e.path(), dir).string()] = test::readFile(e.path());
+    }
+  }
+  return files;
+}
+
+struct Volume {
+  std::string fixture;
+  std::vector<std::string> listing;  // options that print the listing
+};
+
+class BasicLogCli : public ::testing::TestWithParam<Volume> {};
+
+TEST_P(BasicLogCli, LoadedLogListsAsTheScanDid) {
+  const auto fixture = test::fixtureDir() / GetParam().fixture;
+  if (GetParam().fixture.starts_with("ntfs") &&
+      std::filesystem::exists(test::fixtureDir() / "ntfs" / "fuse-unavailable")) {
+    GTEST_SKIP() << "no FUSE";
+  }
+  QUENDRIX_REQUIRE_FIXTURE(fixture);
+  test::TempDir dir;
+  const auto image = (dir / "volume.img").string();
+  std::filesystem::copy_file(fixture, image);
+  const auto log = (dir / "scan.DPR").string();
+
+  // The image named as a relative path, from its own folder.
+  std::vector<std::string> scanArgs{"basic", "volume.img", "--save-log", log};
+  scanArgs.insert(scanArgs.end(), GetParam().listing.begin(), GetParam().listing.end());
+  const auto startFolder = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  auto scan = run(scanArgs);
+  std::filesystem::current_path(startFolder);
+  ASSERT_EQ(scan.code, kExitOk) << scan.err;
+  EXPECT_TRUE(has(scan.err, recoverylog::kSavedText)) << scan.err;
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"scan.DPR", "volume.img"}));
+
+  std::vector<std::string> loadArgs{"basic", "--load-log", log};
+  loadArgs.insert(loadArgs.end(), GetParam().listing.begin(), GetParam().listing.end());
+  const auto loaded = run(loadArgs);
+  ASSERT_EQ(loaded.code, kExitOk) << loaded.err;
+  EXPECT_TRUE(has(loaded.err, recoverylog::kLoadedText)) << loaded.err;
+  // The same listing; the volume is named by its full path now.
+  const auto named = scan.out.find("volume.img");
+  if (named != std::string::npos) scan.out.replace(named, 10, image);
+  EXPECT_EQ(loaded.out, scan.out);
+
+  // Saved again over the old log: replaced whole, nothing else left in the folder.
+  ASSERT_EQ(run({"basic", image, "--save-log", log}).code, kExitOk);
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"scan.DPR", "volume.img"}));
+
+  // Saving after a load gives the files a save after the scan gives.
+  test::TempDir out;
+  const auto afterScan =
+      run({"basic", image, "--save", "--dest", (out / "scan").string(), "--allow-same-device"});
+  ASSERT_EQ(afterScan.code, kExitOk) << afterScan.err;
+  const auto afterLoad = run({"basic", "--load-log", log, "--save", "--dest",
+                              (out / "log").string(), "--allow-same-device"});
+  ASSERT_EQ(afterLoad.code, kExitOk) << afterLoad.err;
+  const auto saved = filesBelow(out / "scan");
+  EXPECT_FALSE(saved.empty());
+  EXPECT_EQ(filesBelow(out / "log"), saved);
+
+  // The image moved elsewhere: the log cannot find its media.
+  std::filesystem::rename(image, dir / "moved.img");
+  const auto moved = run({"basic", "--load-log", log, "--yes"});
+  EXPECT_EQ(moved.code, kExitFailure);
+  EXPECT_TRUE(has(moved.err, recoverylog::kMediaMovedOrRemovedText)) << moved.err;
+  EXPECT_TRUE(moved.out.empty()) << moved.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, BasicLogCli,
+                         // NTFS: the log does not keep whether a file's record was in use, so the
+                         // files are left to the core's round trip, which compares everything else.
+                         ::testing::Values(Volume{"fat/fat16.img", {"--tree", "--all"}},
+                                           Volume{"fat/fat32.img", {"--all"}},
+                                           Volume{"ntfs/tree.img", {"--tree"}}),
+                         [](const auto& info) {
+                           std::string name = info.param.fixture;
+                           std::erase_if(name, [](char c) {
+                             return !std::isalnum(static_cast<unsigned char>(c));
+                           });
+                           return name;
+                         });
+
+TEST(BasicLogCliFailures, DamagedLogsAndWrongUse) {
+  QUENDRIX_REQUIRE_FIXTURE(test::fixtureDir() / "fat" / "fat16.img");
+  test::TempDir dir;
+  const auto garbage = (dir / "garbage.DPR").string();
+  test::writeFile(garbage, std::string("\xFF\xFE\xFF\x04L\0O\0G\0", 11));
+  const auto bad = run({"basic", "--load-log", garbage});
+  EXPECT_EQ(bad.code, kExitFailure);
+  EXPECT_TRUE(has(bad.err, recoverylog::kCorruptedText)) << bad.err;
+
+  EXPECT_EQ(run({"basic", "--load-log", (dir / "none.DPR").string()}).code, kExitFailure);
+  EXPECT_EQ(run({"basic"}).code, kExitUsage);
+  const auto image = (test::fixtureDir() / "fat" / "fat16.img").string();
+  EXPECT_EQ(run({"basic", image, "--load-log", garbage}).code, kExitUsage);
+
+  // A folder that cannot be written: nothing is saved, and the command says so.
+  const auto nowhere = (dir / "missing-folder" / "scan.DPR").string();
+  const auto refused = run({"basic", image, "--save-log", nowhere});
+  EXPECT_EQ(refused.code, kExitFailure);
+  EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
+TEST(BasicLogCliFailures, StoppedScanWritesWhatItFound) {
+  const auto image = (test::fixtureDir() / "fat" / "fat16.img").string();
+  QUENDRIX_REQUIRE_FIXTURE(image);
+  test::TempDir dir;
+  const auto log = (dir / "stopped.DPR").string();
+  const auto stopped = run({"basic", image, "--save-log", log}, /*stop=*/true);
+  EXPECT_EQ(stopped.code, kExitInterrupted) << stopped.err;
+  ASSERT_TRUE(std::filesystem::exists(log));
+  const auto loaded = run({"basic", "--load-log", log, "--tree"});
+  EXPECT_EQ(loaded.code, kExitOk) << loaded.err;
+  EXPECT_TRUE(has(loaded.out, "FAT16 volume")) << loaded.out;
+}
+
+}  // namespace
+}  // namespace quendrix::cli

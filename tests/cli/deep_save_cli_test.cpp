@@ -159,6 +159,55 @@ TEST_P(DeepSaveCli, SavedFilesAreByteExactTheCountIsWhatIsSavedAndTheImageStaysA
   EXPECT_EQ(md5Of(disk), before);
 }
 
+// Everything after the headline's first line. The log's NTFS entry table has no column for a
+// file's deleted mark, so the file rows of a loaded NTFS log show none: the marks are left out.
+std::string afterFirstLine(const std::string& text) {
+  const auto eol = text.find('\n');
+  std::string rest = eol == std::string::npos ? std::string() : text.substr(eol + 1);
+  return std::regex_replace(rest, std::regex("  \\[deleted\\]"), "");
+}
+
+TEST_P(DeepSaveCli, ALoadedLogListsAndSavesWhatTheScanDid) {
+  const auto& param = GetParam();
+  if (std::string_view(param.type) == "NTFS" &&
+      std::filesystem::exists(test::fixtureDir() / "ntfs" / "fuse-unavailable")) {
+    GTEST_SKIP() << "no FUSE on this machine: the NTFS fixture could not be filled";
+  }
+  QUENDRIX_REQUIRE_FIXTURE(test::fixtureDir() / param.fixture);
+  test::TempDir dir;
+  const auto disk = param.disk(dir);
+  const std::string log = (dir / "scan.DPR").string();
+  test::CliRunOptions o;
+  o.quiet = true;
+  const auto scanned = test::runQuendrix(
+      {"deep", disk.string(), "--type", param.type, "--all", "--save-log", log}, o);
+  ASSERT_EQ(scanned.code, kExitOk) << scanned.err;
+  ASSERT_TRUE(std::filesystem::exists(log));
+  const auto loaded = test::runQuendrix({"deep", "--load-log", log, "--all"}, o);
+  ASSERT_EQ(loaded.code, kExitOk) << loaded.err;
+  EXPECT_EQ(afterFirstLine(loaded.out), afterFirstLine(scanned.out));
+
+  const auto fromScan = dir / "from_scan";
+  const auto fromLog = dir / "from_log";
+  const auto a = test::runQuendrix({"deep", disk.string(), "--type", param.type, "--save", "--dest",
+                                    fromScan.string(), "--allow-same-device"},
+                                   o);
+  ASSERT_EQ(a.code, kExitOk) << a.err;
+  const auto b = test::runQuendrix(
+      {"deep", "--load-log", log, "--save", "--dest", fromLog.string(), "--allow-same-device"}, o);
+  ASSERT_EQ(b.code, kExitOk) << b.err;
+  EXPECT_EQ(b.out.substr(0, b.out.find('\n')), a.out.substr(0, a.out.find('\n')));
+  const auto saved = savedFiles(fromLog);
+  EXPECT_EQ(saved, savedFiles(fromScan));
+  EXPECT_FALSE(saved.empty());
+
+  // basic given the Deep log says so and goes on in Deep mode.
+  const auto basic = test::runQuendrix({"basic", "--load-log", log, "--all"}, o);
+  ASSERT_EQ(basic.code, kExitOk) << basic.err;
+  EXPECT_NE(basic.err.find("saved in Deep mode"), std::string::npos) << basic.err;
+  EXPECT_EQ(afterFirstLine(basic.out), afterFirstLine(scanned.out));
+}
+
 std::filesystem::path deletedFat32(const test::TempDir& dir) {
   // The boot sector and its backup wiped.
   return diskWith(dir.path(), test::fixtureDir() / "fat" / "fat32.img", 48ull << 20, {0, 6});

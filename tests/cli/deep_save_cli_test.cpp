@@ -257,5 +257,32 @@ TEST(DeepOpenCli, WritesACopyReadThroughTheFoldersFileSystem) {
   std::filesystem::remove(copy);
 }
 
+TEST(DeepLogCli, WrongUseAndABasicLogAreRefused) {
+  const auto fat16 = test::fixtureDir() / "fat" / "fat16.img";
+  QUENDRIX_REQUIRE_FIXTURE(fat16);
+  test::TempDir dir;
+  const std::string log = (dir / "basic.DPR").string();
+  test::CliRunOptions o;
+  o.quiet = true;
+  ASSERT_EQ(test::runQuendrix({"basic", fat16.string(), "--save-log", log}, o).code, kExitOk);
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string says;
+  };
+  const std::vector<Case> cases{
+      {{"deep", "--load-log", log}, kExitFailure, "saved in Basic mode"},
+      {{"deep", fat16.string(), "--load-log", log}, kExitUsage, "--load-log"},
+      {{"deep", "--load-log", log, "--type", "FAT16"}, kExitUsage, "--load-log"},
+      {{"deep"}, kExitUsage, "SOURCE"},
+  };
+  for (const auto& c : cases) {
+    const auto r = test::runQuendrix(c.args, o);
+    EXPECT_EQ(r.code, c.code) << ::testing::PrintToString(c.args) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "") << ::testing::PrintToString(c.args);
+  }
+}
+
 }  // namespace
 }  // namespace quendrix::cli

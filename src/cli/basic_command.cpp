@@ -6,6 +6,7 @@
 #include "basic_save.hpp"
 #include "commands.hpp"
 #include "decimal_option.hpp"
+#include "deep_log.hpp"
 #include "folder_results.hpp"
 #include "fsrecovery/basic_search.hpp"
 #include "fsrecovery/dir_name_counter.hpp"
@@ -154,7 +155,11 @@ int runBasic(CliContext& ctx, const Options& o) {
   fsrecovery::SystemLocalClock clock;
   std::optional<BasicResults> results;
   if (o.loadLog) {
-    auto loaded = loadBasicLog(ctx, *o.loadLog, o.yes, model);
+    bool deepLog = false;
+    auto loaded = loadBasicLog(ctx, *o.loadLog, o.yes, model, deepLog);
+    if (deepLog) {
+      return runDeepLog(ctx, *o.loadLog, o.yes, {o.tree, o.list, o.all, o.json, {}}, o.save);
+    }
     if (loaded) {
       results = BasicResults{std::move(loaded->request), std::move(loaded->outcome), false};
     }

@@ -17,11 +17,17 @@ namespace quendrix::cli {
 namespace {
 
 // Answers Yes with --yes; otherwise prints the question and answers No. A Deep Search log
-// always goes on in Deep mode, as a Yes would.
+// read by basic always goes on in Deep mode, as a Yes would; a Basic Search log read by deep
+// is left to basic.
 class CliDecisions final : public recoverylog::LoadDecisions {
  public:
-  CliDecisions(std::ostream& err, bool yes) : err_(err), yes_(yes) {}
+  CliDecisions(std::ostream& err, bool yes, recoverylog::LogMode mode)
+      : err_(err), yes_(yes), mode_(mode) {}
   bool switchMode(std::string_view) override {
+    if (mode_ == recoverylog::LogMode::Deep) {
+      err_ << "The log was saved in Basic mode; load it with `quendrix basic --load-log`.\n";
+      return false;
+    }
     err_ << "The log was saved in Deep mode; it is loaded in Deep mode.\n";
     return true;
   }
@@ -35,6 +41,7 @@ class CliDecisions final : public recoverylog::LoadDecisions {
   }
   std::ostream& err_;
   bool yes_;
+  recoverylog::LogMode mode_;
 };
 
 }  // namespace
@@ -59,20 +66,13 @@ recoverylog::ChosenMedia chosenMediaOf(CliContext& ctx, const storage::ResolvedS
   return chosen;
 }
 
-int saveBasicLog(CliContext& ctx, const std::string& path, const recoverylog::ChosenMedia& chosen,
-                 const fsrecovery::BasicSearchRequest& request,
-                 const fsrecovery::BasicSearchOutcome& outcome,
-                 const fsrecovery::RecoveredItemModel& model) {
-  const std::uint64_t serial =
-      storage::volumeSerialAt(openerOf(ctx), request.devicePath, request.firstSector).value_or(0);
-  // An image file is found again by its full path, from whatever folder the log is loaded.
-  fsrecovery::BasicSearchRequest where = request;
+int writeRecoveryLog(CliContext& ctx, const std::string& path, recoverylog::LogHeader header,
+                     const fsrecovery::RecoveredItemModel& model) {
   std::error_code pathError;
-  if (std::filesystem::is_regular_file(request.devicePath, pathError)) {
-    where.devicePath =
-        std::filesystem::absolute(request.devicePath, pathError).lexically_normal().string();
+  if (std::filesystem::is_regular_file(header.media.devicePath, pathError)) {
+    header.media.devicePath =
+        std::filesystem::absolute(header.media.devicePath, pathError).lexically_normal().string();
   }
-  const auto header = recoverylog::basicSearchLogHeader(chosen, where, outcome, serial);
   std::error_code ec;
   auto target = platform::makeLogFileTarget(path, ec);
   if (!target) return fail(ctx, kExitFailure, "cannot create " + path + ": " + ec.message());
@@ -83,8 +83,19 @@ int saveBasicLog(CliContext& ctx, const std::string& path, const recoverylog::Ch
   return kExitOk;
 }
 
-std::optional<LoadedBasicLog> loadBasicLog(CliContext& ctx, const std::string& path, bool yes,
-                                           fsrecovery::RecoveredItemModel& model) {
+int saveBasicLog(CliContext& ctx, const std::string& path, const recoverylog::ChosenMedia& chosen,
+                 const fsrecovery::BasicSearchRequest& request,
+                 const fsrecovery::BasicSearchOutcome& outcome,
+                 const fsrecovery::RecoveredItemModel& model) {
+  const std::uint64_t serial =
+      storage::volumeSerialAt(openerOf(ctx), request.devicePath, request.firstSector).value_or(0);
+  return writeRecoveryLog(
+      ctx, path, recoverylog::basicSearchLogHeader(chosen, request, outcome, serial), model);
+}
+
+std::optional<recoverylog::LoadOutcome> readRecoveryLog(CliContext& ctx, const std::string& path,
+                                                        bool yes, recoverylog::LogMode mode,
+                                                        fsrecovery::RecoveredItemModel& model) {
   std::ifstream file(path, std::ios::binary | std::ios::ate);
   std::string bytes;
   if (file) {
@@ -108,22 +119,18 @@ std::optional<LoadedBasicLog> loadBasicLog(CliContext& ctx, const std::string& p
         return paths;
       },
       [&platform] { return platform.systemDiskPaths(); });
-  CliDecisions decisions(*ctx.err, yes);
+  CliDecisions decisions(*ctx.err, yes, mode);
   NullProgressSink progress;
-  const auto loaded = recoverylog::loadRecoveryLog(
-      {reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()}, recoverylog::LogMode::Basic,
-      decisions, media, model, progress, ctx.stop.get_token());
+  auto loaded =
+      recoverylog::loadRecoveryLog({reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()},
+                                   mode, decisions, media, model, progress, ctx.stop.get_token());
   using Result = recoverylog::LoadOutcome::Result;
   switch (loaded.result) {
     case Result::Loaded:
       *ctx.err << recoverylog::kLoadedText << '\n';
-      return LoadedBasicLog{recoverylog::basicSearchRequestOf(loaded.header),
-                            recoverylog::basicSearchOutcomeOf(loaded.header, model)};
+      return loaded;
     case Result::SwitchMode:
-      fail(ctx, kExitFailure,
-           "Deep Search is not available in this build; the log cannot be "
-           "loaded in Deep mode.");
-      break;
+      return loaded;
     case Result::Declined:
       ctx.exitCode = kExitFailure;
       break;
@@ -136,6 +143,19 @@ std::optional<LoadedBasicLog> loadBasicLog(CliContext& ctx, const std::string& p
       break;
   }
   return std::nullopt;
+}
+
+std::optional<LoadedBasicLog> loadBasicLog(CliContext& ctx, const std::string& path, bool yes,
+                                           fsrecovery::RecoveredItemModel& model, bool& deepLog) {
+  deepLog = false;
+  const auto loaded = readRecoveryLog(ctx, path, yes, recoverylog::LogMode::Basic, model);
+  if (!loaded) return std::nullopt;
+  if (loaded->result == recoverylog::LoadOutcome::Result::SwitchMode) {
+    deepLog = true;
+    return std::nullopt;
+  }
+  return LoadedBasicLog{recoverylog::basicSearchRequestOf(loaded->header),
+                        recoverylog::basicSearchOutcomeOf(loaded->header, model)};
 }
 
 }  // namespace quendrix::cli

@@ -149,16 +149,26 @@ int runBasicSave(CliContext& ctx, const SaveOptions& o, ScannedVolume scanned) {
   }
   ProgressDisplay display(*ctx.err, ProgressDisplay::styleFor(ctx.quiet), 1, "files");
   CliDecisions decisions(o, display, *ctx.err);
+  saving::FileSystemSwitch oneFileSystem;
+  saving::FileSystemSwitch& switcher =
+      scanned.switcher != nullptr ? *scanned.switcher : oneFileSystem;
+  std::unique_ptr<saving::FileExtractor> ownExtractor;
+  saving::FileExtractor* extractor = scanned.extractor;
+  if (extractor == nullptr) {
+    ownExtractor = saving::makeFileExtractor(scanned.volume, scanned.params);
+    extractor = ownExtractor.get();
+  }
 
   if (o.open) {
     fsrecovery::ItemId folder = fsrecovery::kNoItem;
     const auto row = findFile(scanned, *o.open, folder);
     if (!row) return fail(ctx, kExitUsage, "no file " + *o.open);
-    auto extractor = saving::makeFileExtractor(scanned.volume, scanned.params);
-    if (!extractor) {
+    if (extractor == nullptr) {
       return fail(ctx, kExitFailure,
                   "saving from " + scanned.params.fileSystemType + " volumes is not available");
     }
+    const fsrecovery::FolderNode* node = scanned.model.tree().node(folder);
+    switcher.makeCurrent(node != nullptr ? *node : fsrecovery::FolderNode{});
     // The copy stays for whatever opens it; the desktop application deletes its copies at exit.
     saving::TemporaryCopies copies(*fs, platform::temporaryFolder());
     copies.keepAll();
@@ -196,15 +206,13 @@ int runBasicSave(CliContext& ctx, const SaveOptions& o, ScannedVolume scanned) {
     list.folder = folder;
     list.rows.push_back(*row);
   }
-  auto extractor = saving::makeFileExtractor(scanned.volume, scanned.params);
-  if (!extractor) {
+  if (extractor == nullptr) {
     return fail(ctx, kExitFailure,
                 "saving from " + scanned.params.fileSystemType + " volumes is not available");
   }
   if (!saving::DestinationRules::prepareDestination(*fs, dest)) {
     return fail(ctx, kExitFailure, std::string(saving::kInvalidDestinationText));
   }
-  saving::FileSystemSwitch switcher;
   saving::DestinationRules rules(*fs, decisions, dest, stop);
   saving::RecoveredDataSaver saver(scanned.model, *files, switcher, *extractor, rules, skip);
   const bool treeSelected =

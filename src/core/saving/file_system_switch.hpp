@@ -12,7 +12,8 @@ namespace quendrix::saving {
 class FileSystemSwitch {
  public:
   virtual ~FileSystemSwitch() = default;
-  // Loads the file system the folder belongs to, unless it is current already.
+  // Loads the file system the folder belongs to, unless it is current already. A folder of no
+  // particular file system (a default node, as for "Root") loads the first.
   virtual void makeCurrent(const fsrecovery::FolderNode& /*folder*/) {}
   // Runs `each` once per file system of the results, each made current in turn, the first
   // made current again afterwards. One file system: runs it once.

@@ -90,6 +90,10 @@ void SelectionWalk::walkList(const ListSelection& list, const std::string& desti
         }
         break;
       case fsrecovery::RowKind::File: {
+        // The row is read from the file system of the folder it was listed in.
+        const fsrecovery::FolderNode* node =
+            tree_.contains(list.folder) ? tree_.node(list.folder) : nullptr;
+        switcher_.makeCurrent(node != nullptr ? *node : fsrecovery::FolderNode{});
         FolderFile file;
         file.row = row;
         file.modified = listTimeToUnix(row.date, row.time);

@@ -323,5 +323,25 @@ TEST_F(SaverTest, ListScopeSavesRowsAndWholeFolders) {
   EXPECT_EQ(fs.times["/dest/root.txt"], 1299505510);
 }
 
+// Where one tree holds several file systems, a file row of the list is read through the file
+// system of the folder it was listed in, even after a folder row made another one current.
+TEST_F(SaverTest, ListScopeFileRowsAreReadThroughTheirFoldersFileSystem) {
+  struct RecordingSwitch final : FileSystemSwitch {
+    std::vector<std::uint32_t> made;
+    void makeCurrent(const fsrecovery::FolderNode& folder) override { made.push_back(folder.self); }
+  } recording;
+  ListSelection list;
+  list.folder = dir1;
+  fsrecovery::FileListRow folderRow;
+  folderRow.name = "dir2";
+  folderRow.type = "FOLDER";
+  folderRow.treeItem = dir2;
+  list.rows = {folderRow, fileRow("one.txt", 3)};
+  RecoveredDataSaver saver(model, files, recording, extractor, rules, skip);
+  saver.save(SaveScope::List, list);
+  // The count and the save: dir2 for the folder row, then dir1 for the file row.
+  EXPECT_EQ(recording.made, (std::vector<std::uint32_t>{20, 10, 20, 10}));
+}
+
 }  // namespace
 }  // namespace quendrix::saving

@@ -11,6 +11,7 @@
 #include "fsrecovery/basic_search.hpp"
 #include "fsrecovery/dir_name_counter.hpp"
 #include "fsrecovery/fat_listing.hpp"
+#include "fsrecovery/ntfs_deleted_marks.hpp"
 #include "fsrecovery/ntfs_listing.hpp"
 #include "partition_output.hpp"
 #include "progress_display.hpp"
@@ -175,6 +176,9 @@ int runBasic(CliContext& ctx, const Options& o) {
   auto volume = storage::Volume::open(openerOf(ctx), request->devicePath, request->firstSector,
                                       request->sectorCount);
   if (!volume) return fail(ctx, kExitFailure, "cannot open " + request->devicePath);
+  if (o.loadLog && ntfs) {
+    fsrecovery::readNtfsDeletedMarks(model.ntfsEntries(), *volume, ctx.stop.get_token());
+  }
   std::unique_ptr<fsrecovery::FolderListing> listingOf;
   if (ntfs) {
     listingOf = std::make_unique<fsrecovery::NtfsListing>(model, clock);

@@ -13,6 +13,7 @@
 #include "deepsearch/deep_search_checks.hpp"
 #include "folder_results.hpp"
 #include "fsrecovery/dir_name_counter.hpp"
+#include "fsrecovery/ntfs_deleted_marks.hpp"
 #include "progress_display.hpp"
 #include "recoverylog/deep_search_log.hpp"
 #include "recoverylog/log_messages.hpp"
@@ -72,6 +73,9 @@ int showDeepResults(CliContext& ctx, const DeepResults& r, fsrecovery::Recovered
   fsrecovery::SystemLocalClock clock;
   auto volume = storage::Volume::open(openerOf(ctx), request.devicePath, 0, r.totalSectors);
   if (!volume) return fail(ctx, kExitFailure, "cannot open " + request.devicePath);
+  if (r.fromLog && request.wantedType == "NTFS") {
+    fsrecovery::readNtfsDeletedMarks(model.ntfsEntries(), *volume, ctx.stop.get_token());
+  }
   deepsearch::DeepListing listing(*volume, outcome.params, r.tables.found, model, clock);
 
   std::string headline = "Deep Search for " + request.wantedType + " on " + request.devicePath +

@@ -114,11 +114,13 @@ TEST_P(BasicLogCli, LoadedLogListsAsTheScanDid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, BasicLogCli,
-                         // NTFS: the log does not keep whether a file's record was in use, so the
-                         // files are left to the core's round trip, which compares everything else.
+                         // The NTFS image with deleted files: their marks are read again from
+                         // the records after a load.
                          ::testing::Values(Volume{"fat/fat16.img", {"--tree", "--all"}},
                                            Volume{"fat/fat32.img", {"--all"}},
-                                           Volume{"ntfs/tree.img", {"--tree"}}),
+                                           Volume{"ntfs/tree.img", {"--tree", "--all"}},
+                                           Volume{"dftt/7-undel-ntfs/7-undel-ntfs/7-ntfs-undel.dd",
+                                                  {"--all"}}),
                          [](const auto& info) {
                            std::string name = info.param.fixture;
                            std::erase_if(name, [](char c) {

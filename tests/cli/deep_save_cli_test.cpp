@@ -159,12 +159,10 @@ TEST_P(DeepSaveCli, SavedFilesAreByteExactTheCountIsWhatIsSavedAndTheImageStaysA
   EXPECT_EQ(md5Of(disk), before);
 }
 
-// Everything after the headline's first line. The log's NTFS entry table has no column for a
-// file's deleted mark, so the file rows of a loaded NTFS log show none: the marks are left out.
+// Everything after the headline's first line.
 std::string afterFirstLine(const std::string& text) {
   const auto eol = text.find('\n');
-  std::string rest = eol == std::string::npos ? std::string() : text.substr(eol + 1);
-  return std::regex_replace(rest, std::regex("  \\[deleted\\]"), "");
+  return eol == std::string::npos ? std::string() : text.substr(eol + 1);
 }
 
 TEST_P(DeepSaveCli, ALoadedLogListsAndSavesWhatTheScanDid) {

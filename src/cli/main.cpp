@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   cli::CliContext ctx;
   ctx.platform = platform::makePlatformServices(ctx.stop.get_token());
   const auto exeFolder = ctx.platform->executableFolder();
-  ctx.exeFolder = cli::signatureFolderFor(exeFolder);
+  ctx.exeFolder = platform::signatureFolderFor(exeFolder);
   ctx.out = &std::cout;
   ctx.err = &std::cerr;
   ctx.reporter = std::make_unique<diagnostics::LoggingReporter>(

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "carving/signature_file_names.hpp"
+#include "signature_folder.hpp"
 #include "platform_factory.hpp"
 #include "storage/source_resolver.hpp"
 #include "storage/table_partition_lister.hpp"
@@ -81,12 +81,7 @@ std::filesystem::path PlatformWiring::errorLogPath() const {
 }
 
 std::filesystem::path PlatformWiring::signatureFolder() const {
-  const auto beside = executableFolder();
-  std::error_code ec;
-  if (std::filesystem::exists(beside / carving::kPhotoGeneralFile, ec)) return beside;
-  const std::filesystem::path installed = QUENDRIX_INSTALL_DATADIR;
-  if (std::filesystem::exists(installed / carving::kPhotoGeneralFile, ec)) return installed;
-  return beside;
+  return platform::signatureFolderFor(executableFolder(), QUENDRIX_INSTALL_DATADIR);
 }
 
 std::vector<std::string> imageFilesFromEnvironment() {

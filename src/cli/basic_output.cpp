@@ -82,16 +82,9 @@ std::string basicJson(const fsrecovery::BasicSearchOutcome& outcome, bool stoppe
       .field("first_sector", p.firstSector)
       .field("last_sector", p.lastSector)
       .field("size", p.sizeInBytes)
-      .field("calculated", outcome.calculated)
-      .field("sectors_per_cluster", p.spc)
-      .field("sectors_per_fat", p.spf)
-      .field("reserved_sectors", p.reserveSectors)
-      .field("root_start", p.rootStart)
-      .field("root_sectors", p.rootSectors)
-      .field("cluster0_start", p.cluster0Start)
-      .field("first_fat", p.firstFat)
-      .field("second_fat", p.secondFat)
-      .field("directories_found", outcome.directoriesFound)
+      .field("calculated", outcome.calculated);
+  writeVolumeLayout(json, p);
+  json.field("directories_found", outcome.directoriesFound)
       .field("unreadable_sectors", outcome.unreadableSectors)
       .field("stopped", stopped);
   if (p.fileSystemType == "NTFS") {
@@ -106,6 +99,17 @@ std::string basicJson(const fsrecovery::BasicSearchOutcome& outcome, bool stoppe
   writeFoldersAndFiles(json, p.fileSystemType == "NTFS", folders, files);
   json.endObject();
   return json.text();
+}
+
+void writeVolumeLayout(JsonText& json, const fsrecovery::VolumeParams& p) {
+  json.field("sectors_per_cluster", p.spc)
+      .field("sectors_per_fat", p.spf)
+      .field("reserved_sectors", p.reserveSectors)
+      .field("root_start", p.rootStart)
+      .field("root_sectors", p.rootSectors)
+      .field("cluster0_start", p.cluster0Start)
+      .field("first_fat", p.firstFat)
+      .field("second_fat", p.secondFat);
 }
 
 void writeFoldersAndFiles(JsonText& json, bool ntfs, const std::vector<PathRow>& folders,

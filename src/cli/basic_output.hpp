@@ -35,6 +35,9 @@ struct PathRow {
 std::string basicJson(const fsrecovery::BasicSearchOutcome& outcome, bool stopped,
                       const std::vector<PathRow>& folders, const std::vector<PathRow>& files);
 
+// The cluster layout of a volume's parameters, as fields of the open JSON object.
+void writeVolumeLayout(JsonText& json, const fsrecovery::VolumeParams& p);
+
 // The "folders" and "files" arrays of the --json documents, into an open object.
 void writeFoldersAndFiles(JsonText& json, bool ntfs, const std::vector<PathRow>& folders,
                           const std::vector<PathRow>& files);

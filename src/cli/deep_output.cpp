@@ -37,16 +37,9 @@ std::string deepJson(const deepsearch::DeepSearchRequest& request,
   json.field("device", p.devicePath)
       .field("type", p.fileSystemType)
       .field("first_sector", p.firstSector)
-      .field("last_sector", p.lastSector)
-      .field("sectors_per_cluster", p.spc)
-      .field("sectors_per_fat", p.spf)
-      .field("reserved_sectors", p.reserveSectors)
-      .field("root_start", p.rootStart)
-      .field("root_sectors", p.rootSectors)
-      .field("cluster0_start", p.cluster0Start)
-      .field("first_fat", p.firstFat)
-      .field("second_fat", p.secondFat)
-      .endObject();
+      .field("last_sector", p.lastSector);
+  writeVolumeLayout(json, p);
+  json.endObject();
   json.key("found_file_systems").beginArray();
   std::size_t number = 0;
   for (const auto& fs : tables.found.rows()) {

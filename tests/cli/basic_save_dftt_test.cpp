@@ -9,21 +9,14 @@
 #include <string>
 
 #include "exit_codes.hpp"
-#include "storage/md5.hpp"
 #include "support/cli_run.hpp"
+#include "support/md5_text.hpp"
 #include "support/require_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_paths.hpp"
 
 namespace quendrix::cli {
 namespace {
-
-std::string md5Of(const std::filesystem::path& file) {
-  const std::string bytes = test::readFile(file);
-  storage::Md5 md5;
-  md5.update(std::as_bytes(std::span(bytes)));
-  return md5.finishHex();
-}
 
 std::string lower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -37,7 +30,7 @@ std::map<std::string, std::string> savedByName(const std::filesystem::path& dest
   for (const auto& e : std::filesystem::recursive_directory_iterator(dest)) {
     if (!e.is_regular_file()) continue;
     const std::string name = lower(e.path().filename().string());
-    out[name.substr(1)] = md5Of(e.path());
+    out[name.substr(1)] = test::md5OfFile(e.path());
   }
   return out;
 }
@@ -52,7 +45,7 @@ class BasicSaveDftt : public ::testing::TestWithParam<DfttSave> {};
 TEST_P(BasicSaveDftt, SavedFilesHaveTheKeysMd5AndTheImageStaysAsItWas) {
   const auto image = test::fixtureDir() / "dftt" / GetParam().image;
   QUENDRIX_REQUIRE_FIXTURE(image.string());
-  const std::string before = md5Of(image);
+  const std::string before = test::md5OfFile(image);
   test::TempDir dir;
   test::CliRunOptions o;
   o.quiet = true;
@@ -68,13 +61,13 @@ TEST_P(BasicSaveDftt, SavedFilesHaveTheKeysMd5AndTheImageStaysAsItWas) {
     ASSERT_NE(it, saved.end()) << name << " not saved; " << r.out;
     EXPECT_EQ(it->second, md5) << name;
   }
-  EXPECT_EQ(md5Of(image), before);
+  EXPECT_EQ(test::md5OfFile(image), before);
   // A second save into the same folder renames, and the image still does not change.
   const auto again = test::runQuendrix(
       {"basic", image.string(), "--save", "--dest", (dir / "out").string(), "--allow-same-device"},
       o);
   EXPECT_EQ(again.code, kExitOk) << again.err;
-  EXPECT_EQ(md5Of(image), before);
+  EXPECT_EQ(test::md5OfFile(image), before);
 }
 
 const char* const kNtfsImage = "7-undel-ntfs/7-undel-ntfs/7-ntfs-undel.dd";
@@ -89,7 +82,7 @@ TEST(BasicOpenDftt, WritesATemporaryCopyAndPrintsItsPath) {
   const std::filesystem::path copy = r.out.substr(0, r.out.find('\n'));
   EXPECT_TRUE(copy.filename().string().starts_with("QVXC")) << copy;
   EXPECT_EQ(copy.extension(), ".dat");
-  EXPECT_EQ(md5Of(copy), "9036637712b491904cd0bfbdbe648453");
+  EXPECT_EQ(test::md5OfFile(copy), "9036637712b491904cd0bfbdbe648453");
   std::filesystem::remove(copy);
 }
 
@@ -111,7 +104,7 @@ TEST(BasicSaveDfttLimits, WriteFailuresAreNotSaved) {
   EXPECT_EQ(text.find(", failed 0;"), std::string::npos) << text;
   EXPECT_NE(text.find(", failed "), std::string::npos) << text;
   // A file below the limit is saved whole.
-  EXPECT_EQ(md5Of(dir / "saved" / "res1.dat"), "9036637712b491904cd0bfbdbe648453");
+  EXPECT_EQ(test::md5OfFile(dir / "saved" / "res1.dat"), "9036637712b491904cd0bfbdbe648453");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "exit_codes.hpp"
-#include "storage/md5.hpp"
 #include "support/cli_run.hpp"
+#include "support/md5_text.hpp"
 #include "support/require_fixture.hpp"
 #include "support/same_bytes.hpp"
 #include "support/temp_dir.hpp"
@@ -19,13 +19,6 @@
 
 namespace quendrix::cli {
 namespace {
-
-std::string md5Of(const std::filesystem::path& file) {
-  const std::string bytes = test::readFile(file);
-  storage::Md5 md5;
-  md5.update(std::as_bytes(std::span(bytes)));
-  return md5.finishHex();
-}
 
 std::string lower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -126,7 +119,7 @@ TEST_P(DeepSaveCli, SavedFilesAreByteExactTheCountIsWhatIsSavedAndTheImageStaysA
   QUENDRIX_REQUIRE_FIXTURE(test::fixtureDir() / param.fixture);
   test::TempDir dir;
   const auto disk = param.disk(dir);
-  const std::string before = md5Of(disk);
+  const std::string before = test::md5OfFile(disk);
   test::CliRunOptions o;
   o.quiet = true;
   const auto out = dir / "out";
@@ -156,7 +149,7 @@ TEST_P(DeepSaveCli, SavedFilesAreByteExactTheCountIsWhatIsSavedAndTheImageStaysA
   EXPECT_EQ(counted, written + invalid) << r.out;
   EXPECT_EQ(written, saved.size()) << r.out;
   EXPECT_EQ(numberAfter(r.out, R"(failed (\d+);)"), 0u) << r.out;
-  EXPECT_EQ(md5Of(disk), before);
+  EXPECT_EQ(test::md5OfFile(disk), before);
 }
 
 // Everything after the headline's first line.

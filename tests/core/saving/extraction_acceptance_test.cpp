@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "saving/make_file_extractor.hpp"
-#include "storage/md5.hpp"
 #include "support/basic_scan.hpp"
+#include "support/md5_text.hpp"
 #include "support/memory_file_target.hpp"
 #include "support/patched_image.hpp"
 #include "support/require_fixture.hpp"
@@ -19,23 +19,6 @@
 
 namespace quendrix::saving {
 namespace {
-
-std::string md5Of(const std::string& bytes) {
-  storage::Md5 md5;
-  md5.update(std::as_bytes(std::span(bytes)));
-  return md5.finishHex();
-}
-
-std::string md5OfFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  storage::Md5 md5;
-  std::vector<char> buffer(1 << 20);
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    md5.update(std::as_bytes(std::span(buffer.data(), static_cast<std::size_t>(in.gcount()))));
-  }
-  return md5.finishHex();
-}
 
 struct Expected {
   const char* folder;
@@ -47,7 +30,7 @@ struct Expected {
 // Scans the image, extracts every expected file and checks it; the image stays as it was.
 void extractAndCompare(const std::filesystem::path& image, const std::string& type,
                        const std::vector<Expected>& files) {
-  const std::string before = md5OfFile(image);
+  const std::string before = test::md5OfFile(image);
   test::PatchedImage opener(image);
   const std::uint64_t sectors = std::filesystem::file_size(image) / 512;
   test::BasicScan scan(opener, 0, sectors, type);
@@ -62,9 +45,9 @@ void extractAndCompare(const std::filesystem::path& image, const std::string& ty
     test::MemoryFileTarget target;
     EXPECT_EQ(extractor->extract(*row, target, {}), ExtractResult::Complete);
     EXPECT_EQ(target.bytes.size(), f.size);
-    EXPECT_EQ(md5Of(target.bytes), f.md5);
+    EXPECT_EQ(test::md5Hex(target.bytes), f.md5);
   }
-  EXPECT_EQ(md5OfFile(image), before);
+  EXPECT_EQ(test::md5OfFile(image), before);
 }
 
 TEST(ExtractionDftt, UndeleteFat) {
@@ -99,9 +82,9 @@ TEST(ExtractionNtfs3g, FilesAsWrittenThroughNtfs3g) {
   if (std::filesystem::exists(dir / "fuse-unavailable")) GTEST_SKIP() << "no FUSE to fill it";
   QUENDRIX_REQUIRE_FIXTURE(dir / "tree.img");
   extractAndCompare(dir / "tree.img", "NTFS",
-                    {{"Root/docs", "report.pdf", 5000, md5Of(std::string(5000, 'r'))},
-                     {"Root/photos", "p1.jpg", 20000, md5Of(std::string(20000, 'p'))},
-                     {"Root", "readme.txt", 8, md5Of("read me\n")}});
+                    {{"Root/docs", "report.pdf", 5000, test::md5Hex(std::string(5000, 'r'))},
+                     {"Root/photos", "p1.jpg", 20000, test::md5Hex(std::string(20000, 'p'))},
+                     {"Root", "readme.txt", 8, test::md5Hex("read me\n")}});
 }
 
 // A row found in an index buffer points at the buffer, not at a record: the file is read from

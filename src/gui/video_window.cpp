@@ -102,7 +102,6 @@ QWidget* VideoWindow::buildResults() {
   files_->setGridSize(QSize(170, 84));
   files_->setMovement(QListView::Static);
   files_->setResizeMode(QListView::Adjust);
-  files_->setUniformItemSizes(true);
   files_->setSelectionMode(QAbstractItemView::SingleSelection);
   lists->addWidget(files_, 1);
   layout->addLayout(lists, 1);

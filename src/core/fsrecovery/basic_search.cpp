@@ -9,10 +9,31 @@
 
 namespace quendrix::fsrecovery {
 
+namespace {
+
+std::string cannotOpenText(const std::string& path) {
+  return "Cannot open " + path + " for reading.";
+}
+
+}  // namespace
+
 BasicSearch::BasicSearch(storage::RawDeviceOpener& opener, RecoveredItemModel& model,
                          DirNameCounter& dirNames, const LocalClock& clock,
                          diagnostics::ErrorReporter& reporter)
     : opener_(opener), model_(model), dirNames_(dirNames), clock_(clock), reporter_(reporter) {}
+
+std::unique_ptr<storage::Volume> BasicSearch::openToValidate(const BasicSearchRequest& request,
+                                                             ProgressSink& progress,
+                                                             BasicSearchOutcome& outcome) {
+  progress.status(kValidatingText);
+  auto volume = storage::Volume::open(opener_, request.devicePath, request.firstSector,
+                                      request.sectorCount);
+  if (!volume) {
+    outcome.result = BasicSearchOutcome::Result::Failed;
+    outcome.message = cannotOpenText(request.devicePath);
+  }
+  return volume;
+}
 
 BasicSearchOutcome BasicSearch::run(const BasicSearchRequest& request, ProgressSink& progress,
                                     std::stop_token stop) {
@@ -35,14 +56,8 @@ BasicSearchOutcome BasicSearch::run(const BasicSearchRequest& request, ProgressS
   const bool finished = diagnostics::guardStep(reporter_, step, [&] {
     model_.clear();
     const LocalDateTime scanStart = clock_.now();
-    progress.status(kValidatingText);
-    auto volume = storage::Volume::open(opener_, request.devicePath, request.firstSector,
-                                        request.sectorCount);
-    if (!volume) {
-      outcome.result = Result::Failed;
-      outcome.message = "Cannot open " + request.devicePath + " for reading.";
-      return;
-    }
+    auto volume = openToValidate(request, progress, outcome);
+    if (!volume) return;
     VolumeParams params = outcome.params;
     if (!validateFatVolume(*volume, params)) {
       progress.status(kCalculatingText);
@@ -66,7 +81,7 @@ BasicSearchOutcome BasicSearch::run(const BasicSearchRequest& request, ProgressS
     arrangeFolders(model_, dirNames_, progress);
     if (!found.opened) {
       outcome.result = Result::Failed;
-      outcome.message = "Cannot open " + request.devicePath + " for reading.";
+      outcome.message = cannotOpenText(request.devicePath);
     } else if (stop.stop_requested()) {
       outcome.result = Result::Stopped;
     }
@@ -83,14 +98,8 @@ BasicSearchOutcome BasicSearch::runNtfs(const BasicSearchRequest& request, Progr
   const bool finished = diagnostics::guardStep(reporter_, step, [&] {
     model_.clear();
     const LocalDateTime scanStart = clock_.now();
-    progress.status(kValidatingText);
-    auto volume = storage::Volume::open(opener_, request.devicePath, request.firstSector,
-                                        request.sectorCount);
-    if (!volume) {
-      outcome.result = Result::Failed;
-      outcome.message = "Cannot open " + request.devicePath + " for reading.";
-      return;
-    }
+    auto volume = openToValidate(request, progress, outcome);
+    if (!volume) return;
     VolumeParams params = outcome.params;
     const auto validation = validateNtfsVolume(*volume, params);
     if (validation != NtfsValidation::Valid) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "fsrecovery/local_clock.hpp"
 #include "fsrecovery/recovered_item_model.hpp"
 #include "fsrecovery/volume_params.hpp"
+#include "storage/volume.hpp"
 #include "progress_sink.hpp"
 #include "storage/raw_device.hpp"
 #include "storage/sector.hpp"
@@ -81,6 +83,11 @@ class BasicSearch {
 
   BasicSearchOutcome runNtfs(const BasicSearchRequest& request, ProgressSink& progress,
                              std::stop_token stop, BasicSearchOutcome outcome);
+  // Shows the validating status and opens the request's volume; nullptr, with the outcome
+  // failed, when it cannot be opened.
+  std::unique_ptr<storage::Volume> openToValidate(const BasicSearchRequest& request,
+                                                  ProgressSink& progress,
+                                                  BasicSearchOutcome& outcome);
 };
 
 }  // namespace quendrix::fsrecovery

@@ -27,31 +27,4 @@ img=$work/ntfs.img
 mnt=$work/mnt
 
 [ -s "$img" ] || make_ntfs_image "$img" "$mnt"
-cat "$img" >/dev/null  # into the page cache
-cat "$img" >/dev/null
-
-# Runs "$@" under /usr/bin/time -v; prints "seconds peak_rss_KiB".
-measure() {
-  local log=$work/time.log
-  /usr/bin/time -v "$@" >/dev/null 2>"$log" || true
-  awk -F': ' '
-    /Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i] }
-    /Maximum resident set size/ { rss = $2 }
-    END { print s, rss }' "$log"
-}
-
-fls_best="" q_best="" q_rss=0
-for ((r = 0; r < rounds; r++)); do
-  read -r fs _ < <(measure fls -r -p "$img")
-  read -r qs qrss < <(measure "$quendrix" -q basic "$img" --all --json)
-  fls_best=$(printf '%s\n%s\n' "${fls_best:-$fs}" "$fs" | sort -g | head -1)
-  q_best=$(printf '%s\n%s\n' "${q_best:-$qs}" "$qs" | sort -g | head -1)
-  ((qrss > q_rss)) && q_rss=$qrss
-done
-files=$("$quendrix" -q basic "$img" --all --json | grep -o '"record":' | wc -l)
-awk -v f="$fls_best" -v q="$q_best" -v rss="$q_rss" -v n="$files" 'BEGIN {
-  printf "fls -r -p                   best %.2f s\n", f
-  printf "quendrix basic --all --json best %.2f s  (%d files listed)\n", q, n
-  printf "time ratio (quendrix / fls): %.2f  (target <= 1.5)\n", q / f
-  printf "quendrix peak RSS: %.1f MiB  (target < 256)\n", rss / 1024
-}'
+compare_with_fls "$quendrix" "$img" "$rounds" "$work" '"record":'

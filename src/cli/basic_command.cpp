@@ -155,6 +155,7 @@ int runBasic(CliContext& ctx, const Options& o) {
   fsrecovery::RecoveredItemModel model;
   fsrecovery::SystemLocalClock clock;
   std::optional<BasicResults> results;
+  bool deletedFilesKept = false;
   if (o.loadLog) {
     bool deepLog = false;
     auto loaded = loadBasicLog(ctx, *o.loadLog, o.yes, model, deepLog);
@@ -162,6 +163,7 @@ int runBasic(CliContext& ctx, const Options& o) {
       return runDeepLog(ctx, *o.loadLog, o.yes, {o.tree, o.list, o.all, o.json, {}}, o.save);
     }
     if (loaded) {
+      deletedFilesKept = loaded->deletedFilesKept;
       results = BasicResults{std::move(loaded->request), std::move(loaded->outcome), false};
     }
   } else {
@@ -176,7 +178,7 @@ int runBasic(CliContext& ctx, const Options& o) {
   auto volume = storage::Volume::open(openerOf(ctx), request->devicePath, request->firstSector,
                                       request->sectorCount);
   if (!volume) return fail(ctx, kExitFailure, "cannot open " + request->devicePath);
-  if (o.loadLog && ntfs) {
+  if (o.loadLog && ntfs && !deletedFilesKept) {
     fsrecovery::readNtfsDeletedMarks(model.ntfsEntries(), *volume, ctx.stop.get_token());
   }
   std::unique_ptr<fsrecovery::FolderListing> listingOf;

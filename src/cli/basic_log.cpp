@@ -155,7 +155,8 @@ std::optional<LoadedBasicLog> loadBasicLog(CliContext& ctx, const std::string& p
     return std::nullopt;
   }
   return LoadedBasicLog{recoverylog::basicSearchRequestOf(loaded->header),
-                        recoverylog::basicSearchOutcomeOf(loaded->header, model)};
+                        recoverylog::basicSearchOutcomeOf(loaded->header, model),
+                        loaded->deletedFilesKept};
 }
 
 }  // namespace quendrix::cli

@@ -40,6 +40,7 @@ int saveBasicLog(CliContext& ctx, const std::string& path, const recoverylog::Ch
 struct LoadedBasicLog {
   fsrecovery::BasicSearchRequest request;
   fsrecovery::BasicSearchOutcome outcome;
+  bool deletedFilesKept = false;  // the log kept which NTFS files were deleted
 };
 
 // Loads a Basic Search log into the model. The questions are answered by yes; without it a

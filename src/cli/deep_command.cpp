@@ -63,6 +63,7 @@ struct DeepResults {
   bool stopped;
   std::uint64_t totalSectors;  // of the scanned device
   bool fromLog = false;
+  bool deletedFilesKept = false;  // the log kept which NTFS files were deleted
 };
 
 int showDeepResults(CliContext& ctx, const DeepResults& r, fsrecovery::RecoveredItemModel& model,
@@ -73,7 +74,7 @@ int showDeepResults(CliContext& ctx, const DeepResults& r, fsrecovery::Recovered
   fsrecovery::SystemLocalClock clock;
   auto volume = storage::Volume::open(openerOf(ctx), request.devicePath, 0, r.totalSectors);
   if (!volume) return fail(ctx, kExitFailure, "cannot open " + request.devicePath);
-  if (r.fromLog && request.wantedType == "NTFS") {
+  if (r.fromLog && !r.deletedFilesKept && request.wantedType == "NTFS") {
     fsrecovery::readNtfsDeletedMarks(model.ntfsEntries(), *volume, ctx.stop.get_token());
   }
   deepsearch::DeepListing listing(*volume, outcome.params, r.tables.found, model, clock);
@@ -217,7 +218,8 @@ int runDeepLog(CliContext& ctx, const std::string& path, bool yes,
   deepsearch::DeepScanTables tables;
   tables.found = std::move(scan->found);
   return showDeepResults(ctx,
-                         {scan->request, scan->outcome, tables, false, source->totalSectors, true},
+                         {scan->request, scan->outcome, tables, false, source->totalSectors, true,
+                          loaded->deletedFilesKept},
                          model, results, save);
 }
 

@@ -9,6 +9,7 @@
 
 #include "exit_codes.hpp"
 #include "recoverylog/log_messages.hpp"
+#include "recoverylog/recovery_log.hpp"
 #include "support/cli_run.hpp"
 #include "support/require_fixture.hpp"
 #include "support/temp_dir.hpp"
@@ -89,6 +90,22 @@ TEST_P(BasicLogCli, LoadedLogListsAsTheScanDid) {
   if (named != std::string::npos) scan.out.replace(named, 10, image);
   EXPECT_EQ(loaded.out, scan.out);
 
+  // An NTFS log that ends with the entry table, without the deleted marks after it: the marks
+  // are read again from the records.
+  const std::string bytes = test::readFile(log);
+  std::string tag;
+  for (const char c : recoverylog::kDeletedFilesTag) tag += {c, '\0'};
+  if (const auto at = bytes.rfind(tag); at != std::string::npos) {
+    test::TempDir other;
+    const auto bare = (other / "bare.DPR").string();
+    test::writeFile(bare, bytes.substr(0, at - 4));
+    const auto fromBare = run({"basic", "--load-log", bare, "--all"});
+    ASSERT_EQ(fromBare.code, kExitOk) << fromBare.err;
+    EXPECT_EQ(fromBare.out, run({"basic", "--load-log", log, "--all"}).out);
+  } else {
+    EXPECT_EQ(GetParam().fixture.find("ntfs"), std::string::npos) << "an NTFS log without marks";
+  }
+
   // Saved again over the old log: replaced whole, nothing else left in the folder.
   ASSERT_EQ(run({"basic", image, "--save-log", log}).code, kExitOk);
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"scan.DPR", "volume.img"}));
@@ -113,21 +130,18 @@ TEST_P(BasicLogCli, LoadedLogListsAsTheScanDid) {
   EXPECT_TRUE(moved.out.empty()) << moved.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Volumes, BasicLogCli,
-                         // The NTFS image with deleted files: their marks are read again from
-                         // the records after a load.
-                         ::testing::Values(Volume{"fat/fat16.img", {"--tree", "--all"}},
-                                           Volume{"fat/fat32.img", {"--all"}},
-                                           Volume{"ntfs/tree.img", {"--tree", "--all"}},
-                                           Volume{"dftt/7-undel-ntfs/7-undel-ntfs/7-ntfs-undel.dd",
-                                                  {"--all"}}),
-                         [](const auto& info) {
-                           std::string name = info.param.fixture;
-                           std::erase_if(name, [](char c) {
-                             return !std::isalnum(static_cast<unsigned char>(c));
-                           });
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Volumes, BasicLogCli,
+    // The NTFS image with deleted files: the log keeps their marks.
+    ::testing::Values(Volume{"fat/fat16.img", {"--tree", "--all"}},
+                      Volume{"fat/fat32.img", {"--all"}},
+                      Volume{"ntfs/tree.img", {"--tree", "--all"}},
+                      Volume{"dftt/7-undel-ntfs/7-undel-ntfs/7-ntfs-undel.dd", {"--all"}}),
+    [](const auto& info) {
+      std::string name = info.param.fixture;
+      std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+      return name;
+    });
 
 TEST(BasicLogCliFailures, DamagedLogsAndWrongUse) {
   QUENDRIX_REQUIRE_FIXTURE(test::fixtureDir() / "fat" / "fat16.img");

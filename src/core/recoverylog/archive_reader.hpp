@@ -29,6 +29,8 @@ class ArchiveReader {
   std::string string();
   // UTF-16LE units up to CR LF, as UTF-8 without the line end.
   std::string line();
+  // The next count bytes as they are.
+  std::span<const std::byte> raw(std::size_t count) { return take(count); }
 
   std::size_t position() const { return pos_; }
   std::size_t bytesLeft() const { return bytes_.size() - pos_; }

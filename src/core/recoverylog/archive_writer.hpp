@@ -20,6 +20,8 @@ class ArchiveWriter {
   void string(std::string_view utf8);
   // `tabs` tab characters, the text as UTF-16LE units, then CR LF; no count in front.
   void line(std::string_view utf8, std::size_t tabs = 0);
+  // Bytes as they are, without a count.
+  void raw(std::string_view bytes) { bytes_.append(bytes); }
 
   void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
   const std::string& bytes() const { return bytes_; }

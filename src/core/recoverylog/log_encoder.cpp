@@ -91,6 +91,18 @@ void writeOutline(ArchiveWriter& out, const LogHeader& h,
   out.line(kOutlineEnd);
 }
 
+// One bit per row of the entry table, in table order, set when the file's record was not in use.
+void writeDeletedFiles(ArchiveWriter& out, const fsrecovery::NtfsEntryTable& entries) {
+  out.string(kDeletedFilesTag);
+  out.qword(entries.size());
+  std::string marks((entries.size() + 7) / 8, '\0');
+  const auto& rows = entries.rows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].deleted) marks[i / 8] = static_cast<char>(marks[i / 8] | (1 << (i % 8)));
+  }
+  out.raw(marks);
+}
+
 }  // namespace
 
 std::string encodeRecoveryLog(const LogHeader& header,
@@ -111,6 +123,7 @@ std::string encodeRecoveryLog(const LogHeader& header,
       out.dword(static_cast<std::uint32_t>(header.deep.driveExtents.size()));
       for (const auto& row : header.deep.driveExtents) writeCells(out, row);
     }
+    writeDeletedFiles(out, entries);
   }
   return out.take();
 }

@@ -149,6 +149,21 @@ bool readOutline(ArchiveReader& in, bool deep, std::uint64_t nodeCount,
   return true;
 }
 
+// What follows the last field of an NTFS log, when anything does: the deleted mark of every
+// row of the entry table. False when the log ends without it.
+bool readDeletedFiles(ArchiveReader& in, fsrecovery::NtfsEntryTable& entries) {
+  if (in.atEnd()) return false;
+  if (in.string() != kDeletedFilesTag) throw ArchiveError("unknown bytes after the last field");
+  if (in.qword() != entries.size()) throw ArchiveError("deleted marks for other rows");
+  const auto marks = in.raw((entries.size() + 7) / 8);
+  auto& rows = entries.rows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rows[i].deleted = (std::to_integer<unsigned>(marks[i / 8]) >> (i % 8) & 1) != 0;
+  }
+  if (!in.atEnd()) throw ArchiveError("bytes after the deleted marks");
+  return true;
+}
+
 // Adds folders as the log has them and puts the scan's checks back afterwards.
 class LoadChecksOff {
  public:
@@ -243,6 +258,7 @@ LoadOutcome load(ArchiveReader& in, LogMode searchMode, LoadDecisions& decisions
     }
     entries.setFileEntryCounter(in.dword());
     if (deep) h.deep.driveExtents = readRows<6>(in, in.dword());
+    out.deletedFilesKept = readDeletedFiles(in, entries);
   }
   progress.status(kCompletedText);
   out.result = Result::Loaded;

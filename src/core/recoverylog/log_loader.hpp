@@ -25,12 +25,16 @@ struct LoadOutcome {
   Result result = Result::Corrupted;
   std::string message;  // the text to show for every result but Loaded, SwitchMode and Declined
   LogHeader header;     // as far as it was read; the media's place as found now
+  // NTFS: the log kept which files' records were not in use, and the entry table has them.
+  // Logs without them leave every file unmarked; readNtfsDeletedMarks reads them again.
+  bool deletedFilesKept = false;
 };
 
 // Loads a recovery log into the model for a search of the given mode, in the order the log is
 // written: the magic before anything else, then the mode and the media, then the volume and
 // both parameter copies, the outline (added without the self-reference check and without name
-// numbering, under the last item of the level above), and for NTFS the file-entry table.
+// numbering, under the last item of the level above), and for NTFS the file-entry table with
+// the deleted marks that may follow it.
 // Whatever does not load leaves the model cleared.
 LoadOutcome loadRecoveryLog(std::span<const std::byte> bytes, LogMode searchMode,
                             LoadDecisions& decisions, MediaCheck& media,

@@ -15,6 +15,10 @@ inline constexpr std::string_view kMagic = "QVXWIN7SR2015";
 inline constexpr std::string_view kOutlineEnd = "QVXWIN7SR2015/:*?\"<>|";
 inline constexpr std::string_view kRootLineText = "Root";
 inline constexpr std::string_view kRootRecordName = "Root_Item";
+// The tag of what follows the last field of an NTFS log: which files' records were not in use.
+// The entry table's six columns do not keep it, and reading every record again after a load
+// would cost about as much as the scan.
+inline constexpr std::string_view kDeletedFilesTag = "QVXDELETEDFILES";
 
 enum class LogMode : std::uint32_t { Basic = 1, Deep = 2 };
 

@@ -141,28 +141,44 @@ std::string patched(std::string bytes, const std::string& from, const std::strin
   return bytes;
 }
 
+// Nine files in "docs", the first and the last with records no longer in use: their deleted
+// marks take two bytes after the last field.
+constexpr std::size_t kNtfsRows = 9;
+constexpr std::size_t kDeletedMarksBytes = 4 + 2 * 15 + 8 + 2;
+
 std::string ntfsLog() {
   LogHeader h = smallHeader();
   h.working.fileSystemType = "NTFS";
   RecoveredItemModel model;
   model.ensureRoot();
   model.addFolder({.name = "docs", .self = 64, .parent = 5});
-  fsrecovery::NtfsEntryRow row;
-  row.parent = 64;
-  row.record = 70;
-  row.sector = 1234;
-  row.name = "a.txt";
-  row.size = 12;
-  model.ntfsEntries().append(row);
-  model.ntfsEntries().setFileEntryCounter(1);
+  for (std::size_t i = 0; i < kNtfsRows; ++i) {
+    fsrecovery::NtfsEntryRow row;
+    row.parent = 64;
+    row.record = 70 + i;
+    row.sector = 1234 + 2 * i;
+    row.name = "f" + std::to_string(i) + ".txt";
+    row.size = 12;
+    row.deleted = i == 0 || i == kNtfsRows - 1;
+    model.ntfsEntries().append(row);
+  }
+  model.ntfsEntries().setFileEntryCounter(kNtfsRows);
   return encodeRecoveryLog(h, model);
+}
+
+std::vector<bool> deletedMarks(const RecoveredItemModel& model) {
+  std::vector<bool> marks;
+  for (const auto& row : model.ntfsEntries().rows()) marks.push_back(row.deleted);
+  return marks;
 }
 
 TEST(RecoveryLogLoad, DamagedLogsAreRefusedAndLeaveTheTreeCleared) {
   const std::string fat = smallFixture();
   const std::string ntfs = ntfsLog();
+  const std::size_t partEnd = ntfs.size() - kDeletedMarksBytes;
+  ASSERT_EQ(ntfs.substr(partEnd + 4, 30), utf16(std::string(kDeletedFilesTag)));
   const std::string rowCount =
-      std::string("\x01\0\0\0\0\0\0\0", 8) + std::string("\xFF\xFE\xFF", 3);
+      std::string("\x09\0\0\0\0\0\0\0", 8) + std::string("\xFF\xFE\xFF", 3);
   struct Case {
     const char* what;
     std::string bytes;
@@ -183,11 +199,20 @@ TEST(RecoveryLogLoad, DamagedLogsAreRefusedAndLeaveTheTreeCleared) {
                                      std::string("\x04\0\0\0\0\0\0\0", 8) + utf16("Root"))},
       {"marker missing", patched(fat, utf16("QVXWIN7SR2015/"), utf16("QVXWIN7SR2015_"))},
       {"NTFS row without numbers", patched(ntfs, utf16("64|70|1234|"), utf16("64|xx|1234|"))},
+      {"unknown bytes after the last field",
+       patched(ntfs, utf16(std::string(kDeletedFilesTag)), utf16("QVXDELETEDFILEZ"))},
+      {"deleted marks for fewer rows",
+       patched(ntfs, utf16("FILES") + std::string("\x09", 1), utf16("FILES") + "\x08")},
+      {"deleted marks for more rows",
+       patched(ntfs, utf16("FILES") + std::string("\x09", 1), utf16("FILES") + "\x11")},
+      {"bytes after the deleted marks", ntfs + std::string(1, '\0')},
   };
-  // Cut short inside or between any of the fields.
+  // Cut short inside or between any of the fields. A cut right after the last field of the
+  // table is a log without deleted marks, which loads.
   for (std::size_t n = 0; n < fat.size(); ++n) cases.push_back({"FAT log cut", fat.substr(0, n)});
-  for (std::size_t n = 0; n < ntfs.size(); ++n)
-    cases.push_back({"NTFS log cut", ntfs.substr(0, n)});
+  for (std::size_t n = 0; n < ntfs.size(); ++n) {
+    if (n != partEnd) cases.push_back({"NTFS log cut", ntfs.substr(0, n)});
+  }
   for (const auto& c : cases) {
     RecoveredItemModel model;
     fillSmallModel(model);
@@ -200,8 +225,26 @@ TEST(RecoveryLogLoad, DamagedLogsAreRefusedAndLeaveTheTreeCleared) {
   }
   RecoveredItemModel model;
   ASSERT_EQ(load(ntfs, model).result, Result::Loaded);
-  EXPECT_EQ(model.ntfsEntries().size(), 1u);
-  EXPECT_EQ(model.ntfsEntries().fileEntryCounter(), 1u);
+  EXPECT_EQ(model.ntfsEntries().size(), kNtfsRows);
+  EXPECT_EQ(model.ntfsEntries().fileEntryCounter(), kNtfsRows);
+}
+
+TEST(RecoveryLogLoad, NtfsLogKeepsWhichFilesWereDeleted) {
+  const std::string ntfs = ntfsLog();
+  std::vector<bool> expected(kNtfsRows, false);
+  expected.front() = expected.back() = true;
+  RecoveredItemModel model;
+  const auto outcome = load(ntfs, model);
+  ASSERT_EQ(outcome.result, Result::Loaded);
+  EXPECT_TRUE(outcome.deletedFilesKept);
+  EXPECT_EQ(deletedMarks(model), expected);
+
+  // A log that ends with the table, as the field list alone has it, loads with no file marked.
+  RecoveredItemModel bare;
+  const auto withoutMarks = load(ntfs.substr(0, ntfs.size() - kDeletedMarksBytes), bare);
+  ASSERT_EQ(withoutMarks.result, Result::Loaded);
+  EXPECT_FALSE(withoutMarks.deletedFilesKept);
+  EXPECT_EQ(deletedMarks(bare), std::vector<bool>(kNtfsRows, false));
 }
 
 TEST(RecoveryLogLoad, WrongMagicIsRefusedBeforeAnythingElseIsRead) {

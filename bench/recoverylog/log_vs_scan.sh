@@ -9,6 +9,10 @@
 #   BUILD_DIR) times the scan, encoding, writing (with its fsync), loading and listing apart;
 # - whole CLI processes: basic --tree, basic --tree --save-log, basic --all and
 #   basic --load-log --all.
+# - both measures again, cold, with the image behind a read-only loop device whose reads are
+#   throttled (cgroup v1 blkio, or cgroup v2 io.max) to the speeds in LOG_BENCH_MBPS (default
+#   "30 90 150": a USB 2 stick, a fast memory card, a hard disk), cache cold; the log itself
+#   stays on WORKDIR's disk, as it would on the user's own drive. Needs root; left out otherwise.
 # Best of ROUNDS each; the load average is printed beside the figures, since the machine may be
 # shared. The image is the 50,000-file NTFS image of the file-system benchmarks (mkntfs, then
 # ntfs-3g through FUSE). Without a working FUSE it is their 20,000-file FAT32 image (mtools)
@@ -22,13 +26,21 @@ quendrix=$build/bin/quendrix
 [ -x "$quendrix" ] || { echo "no $quendrix; run scripts/build first" >&2; exit 1; }
 cmake --build "$build" --target log_bench >/dev/null
 driver=$build/bin/log_bench
+dev=
+temporary=0
 if [ -n "${3:-}" ]; then
   work=$3
   mkdir -p "$work"
 else
   work=$(mktemp -d "${TMPDIR:-/tmp}/quendrix-bench.XXXXXX")
-  trap 'rm -rf "$work"' EXIT
+  temporary=1
 fi
+cleanup() {
+  leave_throttled 2>/dev/null || true
+  if [ -n "$dev" ]; then losetup -d "$dev" 2>/dev/null || true; fi
+  if [ "$temporary" = 1 ]; then rm -rf "$work"; fi
+}
+trap cleanup EXIT
 # shellcheck source=../fsrecovery/bench_images.sh
 . "$root/bench/fsrecovery/bench_images.sh"
 export MTOOLS_SKIP_CHECK=1
@@ -78,12 +90,13 @@ seconds() {
 }
 best() { printf '%s\n' "$@" | sort -g | head -1; }
 
+# whole_process [SOURCE]: the CLI steps over SOURCE (default: the image).
 whole_process() {
-  local scan=() scan_list=() scan_save=() load_list=() r
+  local src=${1:-$img} scan=() scan_list=() scan_save=() load_list=() r
   for ((r = 0; r < rounds; r++)); do
-    scan+=("$(seconds "$quendrix" -q basic "$img" --tree)")
-    scan_save+=("$(seconds "$quendrix" -q basic "$img" --tree --save-log "$log")")
-    scan_list+=("$(seconds "$quendrix" -q basic "$img" --all)")
+    scan+=("$(seconds "$quendrix" -q basic "$src" --tree)")
+    scan_save+=("$(seconds "$quendrix" -q basic "$src" --tree --save-log "$log")")
+    scan_list+=("$(seconds "$quendrix" -q basic "$src" --all)")
     load_list+=("$(seconds "$quendrix" -q basic --load-log "$log" --all)")
   done
   local s ss sl ll size
@@ -100,16 +113,20 @@ whole_process() {
     printf "load the log and list every file    best %.3f s\n", ll
     printf "writing / scanning again:           %.3f  (target < 0.1)\n", w / s
     printf "load and list / scan and list:      %.3f  (target < 0.1)\n", ll / sl
+    printf "load and list / scan:               %.3f\n", ll / s
   }'
 }
 
+# in_process SOURCE [--cold]: the driver's steps over SOURCE.
 in_process() {
-  local out
-  out=$("$driver" "$img" "$log" "$rounds" "$@")
+  local src=$1 out
+  shift
+  out=$("$driver" "$src" "$log" "$rounds" "$@")
   echo "$out"
   echo "$out" | awk '$2 == "best" { t[$1] = $3 } END {
     printf "writing (encode + write) / scan:    %.3f  (target < 0.1)\n", (t["encode"] + t["write"]) / t["scan"]
     printf "load + list / scan + list:          %.3f  (target < 0.1)\n", (t["load"] + t["list-load"]) / (t["scan"] + t["list-scan"])
+    printf "load + list / scan:                 %.3f\n", (t["load"] + t["list-load"]) / t["scan"]
   }'
 }
 
@@ -117,7 +134,7 @@ echo "image: $kind"
 echo
 echo "== warm page cache, in one process ($(uptime | sed 's/.*load/load/'))"
 warm_up
-in_process
+in_process "$img"
 echo
 echo "== warm page cache, whole processes ($(uptime | sed 's/.*load/load/'))"
 warm_up
@@ -125,7 +142,7 @@ cold=0 whole_process
 if can_drop; then
   echo
   echo "== cold page cache (dropped before each step), in one process ($(uptime | sed 's/.*load/load/'))"
-  in_process --cold
+  in_process "$img" --cold
   echo
   echo "== cold page cache (dropped before each step), whole processes ($(uptime | sed 's/.*load/load/'))"
   cold=1
@@ -134,4 +151,55 @@ if can_drop; then
 else
   echo
   echo "(cold runs left out: /proc/sys/vm/drop_caches is not writable; run as root)"
+fi
+
+# The image as a throttled device: a read-only loop device, and this shell in a block-I/O
+# cgroup that limits reads from it. Prints nothing and returns 1 when the machine cannot.
+throttle_group=
+attach_throttled() {
+  local mbps=$1 dev=$2 bps majmin
+  bps=$((mbps * 1000 * 1000))
+  majmin=$(lsblk -dno MAJ:MIN "$dev" | tr -d ' ')
+  if [ -d /sys/fs/cgroup/blkio ]; then
+    throttle_group=/sys/fs/cgroup/blkio/quendrix-log-bench
+    mkdir -p "$throttle_group"
+    echo "$majmin $bps" >"$throttle_group/blkio.throttle.read_bps_device" || return 1
+  elif [ -f /sys/fs/cgroup/cgroup.controllers ]; then
+    throttle_group=/sys/fs/cgroup/quendrix-log-bench
+    echo +io >/sys/fs/cgroup/cgroup.subtree_control 2>/dev/null || true
+    mkdir -p "$throttle_group"
+    echo "$majmin rbps=$bps" >"$throttle_group/io.max" || return 1
+  else
+    return 1
+  fi
+  echo $$ >"$throttle_group/cgroup.procs"
+}
+leave_throttled() {
+  [ -n "$throttle_group" ] || return 0
+  echo $$ >"$(dirname "$throttle_group")/cgroup.procs"
+  rmdir "$throttle_group" 2>/dev/null || true
+  throttle_group=
+}
+
+if can_drop && command -v losetup >/dev/null; then
+  for mbps in ${LOG_BENCH_MBPS:-30 90 150}; do
+    dev=$(losetup -r -f --show "$img" 2>/dev/null) || break
+    if attach_throttled "$mbps" "$dev"; then
+      echo
+      echo "== $dev, reads throttled to $mbps MB/s, cold cache, in one process ($(uptime | sed 's/.*load/load/'))"
+      in_process "$dev" --cold
+      echo
+      echo "== $dev, reads throttled to $mbps MB/s, cold cache, whole processes ($(uptime | sed 's/.*load/load/'))"
+      cold=1
+      whole_process "$dev"
+      cold=0
+      leave_throttled
+    else
+      echo
+      echo "(throttled runs left out: no block-I/O cgroup to limit $dev)"
+      break
+    fi
+    losetup -d "$dev"
+    dev=
+  done
 fi

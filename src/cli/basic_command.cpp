@@ -205,7 +205,7 @@ int runBasic(CliContext& ctx, const Options& o) {
       ctx, model, listing, ntfs ? fsrecovery::FolderTimes::Ntfs : fsrecovery::FolderTimes::Fat,
       clock, {o.tree, o.list, o.all, o.json, instead}, stopped, headline,
       [&](const std::vector<PathRow>& folders, const std::vector<PathRow>& files) {
-        return basicJson(outcome, stopped, folders, files);
+        return basicJson(outcome, stopped, o.loadLog.has_value(), folders, files);
       });
 }
 

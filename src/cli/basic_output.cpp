@@ -72,27 +72,30 @@ void printRows(std::ostream& out, const std::vector<fsrecovery::FileListRow>& ro
   out << text;
 }
 
-std::string basicJson(const fsrecovery::BasicSearchOutcome& outcome, bool stopped,
+std::string basicJson(const fsrecovery::BasicSearchOutcome& outcome, bool stopped, bool fromLog,
                       const std::vector<PathRow>& folders, const std::vector<PathRow>& files) {
   const auto& p = outcome.params;
   JsonText json;
+  // A count the log does not keep: null after a load, rather than a zero nobody counted.
+  const auto counted = [&](auto value) { return fromLog ? std::nullopt : std::optional(value); };
   json.beginObject().key("volume").beginObject();
   json.field("device", p.devicePath)
       .field("type", p.fileSystemType)
       .field("first_sector", p.firstSector)
       .field("last_sector", p.lastSector)
       .field("size", p.sizeInBytes)
-      .field("calculated", outcome.calculated);
+      .field("from_log", fromLog)
+      .field("calculated", counted(outcome.calculated));
   writeVolumeLayout(json, p);
   json.field("directories_found", outcome.directoriesFound)
-      .field("unreadable_sectors", outcome.unreadableSectors)
+      .field("unreadable_sectors", counted(outcome.unreadableSectors))
       .field("stopped", stopped);
   if (p.fileSystemType == "NTFS") {
     json.field("mft_start", p.mftStart)
         .field("mft_mirror_start", p.mftMirrorStart)
         .field("mft_record_sectors", p.mftRecordSize)
         .field("index_record_sectors", p.indexRecordSize)
-        .field("mft_fragments", outcome.mftFragments)
+        .field("mft_fragments", counted(outcome.mftFragments))
         .field("files_found", outcome.filesFound);
   }
   json.endObject();

@@ -31,8 +31,9 @@ struct PathRow {
 };
 
 // The --json document: the volume, every folder (rows of folders, the path naming the folder
-// itself), and the files of the folders listed.
-std::string basicJson(const fsrecovery::BasicSearchOutcome& outcome, bool stopped,
+// itself), and the files of the folders listed. After a log load (fromLog) the counts the log
+// does not keep are null.
+std::string basicJson(const fsrecovery::BasicSearchOutcome& outcome, bool stopped, bool fromLog,
                       const std::vector<PathRow>& folders, const std::vector<PathRow>& files);
 
 // The cluster layout of a volume's parameters, as fields of the open JSON object.

@@ -117,7 +117,7 @@ int showDeepResults(CliContext& ctx, const DeepResults& r, fsrecovery::Recovered
   return reportFolderResults(
       ctx, model, listing, times, clock, results, stopped, headline,
       [&](const std::vector<PathRow>& folders, const std::vector<PathRow>& files) {
-        return deepJson(request, outcome, r.tables, stopped, folders, files);
+        return deepJson(request, outcome, r.tables, stopped, r.fromLog, folders, files);
       });
 }
 

@@ -8,29 +8,32 @@ namespace quendrix::cli {
 
 std::string deepJson(const deepsearch::DeepSearchRequest& request,
                      const deepsearch::DeepSearchOutcome& outcome,
-                     const deepsearch::DeepScanTables& tables, bool stopped,
+                     const deepsearch::DeepScanTables& tables, bool stopped, bool fromLog,
                      const std::vector<PathRow>& folders, const std::vector<PathRow>& files) {
   const auto& p = outcome.params;
   const bool ntfs = request.wantedType == "NTFS";
   JsonText json;
+  // What the log does not keep: null after a load, rather than a zero nobody counted.
+  const auto counted = [&](auto value) { return fromLog ? std::nullopt : std::optional(value); };
   json.beginObject().key("scan").beginObject();
   json.field("device", request.devicePath)
       .field("first_sector", request.firstSector)
       .field("last_sector", request.lastSector)
       .field("wanted_type", request.wantedType)
-      .field("sectors_scanned", outcome.sectorsScanned)
-      .field("unreadable_sectors", outcome.unreadableSectors)
+      .field("from_log", fromLog)
+      .field("sectors_scanned", counted(outcome.sectorsScanned))
+      .field("unreadable_sectors", counted(outcome.unreadableSectors))
       .field("found", outcome.foundCount)
       .field("stopped", stopped);
   if (ntfs) {
-    json.field("index_buffers", std::uint64_t{tables.indexBuffers.size()})
+    json.field("index_buffers", counted(std::uint64_t{tables.indexBuffers.size()}))
         .field("files_found", outcome.filesFound)
         .field("volume_start", outcome.ntfsOrigin.start)
         .field("sectors_per_cluster", outcome.ntfsOrigin.spc)
-        .field("volume_start_derived", outcome.ntfsOrigin.derived);
+        .field("volume_start_derived", counted(outcome.ntfsOrigin.derived));
   } else {
-    json.field("boot_candidates", std::uint64_t{tables.boots.size()})
-        .field("directory_candidates", std::uint64_t{tables.dirs.size()});
+    json.field("boot_candidates", counted(std::uint64_t{tables.boots.size()}))
+        .field("directory_candidates", counted(std::uint64_t{tables.dirs.size()}));
   }
   json.endObject();
   json.key("volume").beginObject();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,12 @@ class JsonText {
   JsonText& field(std::string_view name, const T& v) {
     key(name);
     return value(v);
+  }
+  // null for a value nobody knows.
+  template <typename T>
+  JsonText& field(std::string_view name, const std::optional<T>& v) {
+    key(name);
+    return v ? value(*v) : null();
   }
 
   const std::string& text() const { return out_; }

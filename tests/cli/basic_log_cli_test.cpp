@@ -90,6 +90,12 @@ TEST_P(BasicLogCli, LoadedLogListsAsTheScanDid) {
   if (named != std::string::npos) scan.out.replace(named, 10, image);
   EXPECT_EQ(loaded.out, scan.out);
 
+  // The counts the log does not keep are null in the JSON, not zeros.
+  const auto json = run({"basic", "--load-log", log, "--json"});
+  ASSERT_EQ(json.code, kExitOk) << json.err;
+  EXPECT_TRUE(has(json.out, "\"from_log\":true,\"calculated\":null,")) << json.out;
+  EXPECT_TRUE(has(json.out, "\"unreadable_sectors\":null,")) << json.out;
+
   // An NTFS log that ends with the entry table, without the deleted marks after it: the marks
   // are read again from the records.
   const std::string bytes = test::readFile(log);

@@ -177,6 +177,11 @@ TEST_P(DeepSaveCli, ALoadedLogListsAndSavesWhatTheScanDid) {
   const auto loaded = test::runQuendrix({"deep", "--load-log", log, "--all"}, o);
   ASSERT_EQ(loaded.code, kExitOk) << loaded.err;
   EXPECT_EQ(afterFirstLine(loaded.out), afterFirstLine(scanned.out));
+  // What the log does not keep is null in the JSON, not zero.
+  const auto json = test::runQuendrix({"deep", "--load-log", log, "--json"}, o);
+  ASSERT_EQ(json.code, kExitOk) << json.err;
+  EXPECT_NE(json.out.find("\"from_log\":true,\"sectors_scanned\":null,"), std::string::npos)
+      << json.out;
 
   const auto fromScan = dir / "from_scan";
   const auto fromLog = dir / "from_log";

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "fsrecovery/table_cells.hpp"
-
 namespace quendrix::fsrecovery {
 
 namespace {
@@ -21,15 +19,10 @@ std::optional<T> number(std::string_view text) {
 }  // namespace
 
 std::array<std::string, 6> NtfsEntryRow::cells() const {
-  std::string key = std::to_string(parent) + "|";
-  if (record) key += std::to_string(*record) + "|";
-  key += std::to_string(sector) + "|";
-  return {key,
-          name,
-          decimalCell(size),
-          decimalCell(created),
-          indexEntry ? std::string("1") : std::string(),
-          std::to_string(parent)};
+  std::array<std::string, 6> cells;
+  std::size_t column = 0;
+  visitCells([&](std::string_view text) { cells[column++] = text; });
+  return cells;
 }
 
 std::optional<NtfsEntryRow> NtfsEntryRow::fromCells(const std::array<std::string, 6>& cells) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -34,6 +35,9 @@ struct NtfsEntryRow {
   static constexpr std::array<std::string_view, 6> kColumns{"Key",  "Name",  "Size",
                                                             "Time", "Index", "Parent"};
   std::array<std::string, 6> cells() const;
+  // The six cells in column order, each handed to `cell` as text that lives for that call only.
+  template <typename CellSink>
+  void visitCells(CellSink&& cell) const;
   // A row from its six texts (a loaded recovery log); nullopt when the key or the parent is
   // not a number.
   static std::optional<NtfsEntryRow> fromCells(const std::array<std::string, 6>& cells);
@@ -41,6 +45,32 @@ struct NtfsEntryRow {
 
   bool operator==(const NtfsEntryRow&) const = default;
 };
+
+template <typename CellSink>
+void NtfsEntryRow::visitCells(CellSink&& cell) const {
+  // Three numbers of at most 20 digits, each followed by "|".
+  char text[3 * 21];
+  const auto decimal = [](char* at, std::uint64_t value) {
+    return std::to_chars(at, at + 20, value).ptr;
+  };
+  char* end = decimal(text, parent);
+  *end++ = '|';
+  if (record) {
+    end = decimal(end, *record);
+    *end++ = '|';
+  }
+  end = decimal(end, sector);
+  *end++ = '|';
+  cell(std::string_view(text, static_cast<std::size_t>(end - text)));
+  cell(std::string_view(name));
+  for (const auto& number : {size, created}) {
+    end = number ? decimal(text, *number) : text;
+    cell(std::string_view(text, static_cast<std::size_t>(end - text)));
+  }
+  cell(indexEntry ? std::string_view("1") : std::string_view());
+  end = decimal(text, parent);
+  cell(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
 
 // The NTFS files of the volume, in the order they were found. Lookups by parent sort the
 // table once on the parent (stable); appending clears that mark.

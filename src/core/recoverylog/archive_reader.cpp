@@ -7,18 +7,18 @@ namespace quendrix::recoverylog {
 
 namespace {
 
-std::string unitsToUtf8(std::span<const std::byte> units) {
+void unitsToUtf8(std::span<const std::byte> units, std::string& text) {
   // Most names are plain ASCII: their units are copied byte for byte.
-  std::string ascii(units.size() / 2, '\0');
-  for (std::size_t i = 0; i < ascii.size(); ++i) {
+  text.resize(units.size() / 2);
+  for (std::size_t i = 0; i < text.size(); ++i) {
     const auto low = std::to_integer<std::uint8_t>(units[2 * i]);
     if (low >= 0x80 || units[2 * i + 1] != std::byte{0}) {
-      return text::utf16LeToUtf8(
-          {reinterpret_cast<const std::uint8_t*>(units.data()), units.size()});
+      text =
+          text::utf16LeToUtf8({reinterpret_cast<const std::uint8_t*>(units.data()), units.size()});
+      return;
     }
-    ascii[i] = static_cast<char>(low);
+    text[i] = static_cast<char>(low);
   }
-  return ascii;
 }
 
 }  // namespace
@@ -44,6 +44,12 @@ std::uint64_t ArchiveReader::qword() {
 }
 
 std::string ArchiveReader::string() {
+  std::string text;
+  string(text);
+  return text;
+}
+
+void ArchiveReader::string(std::string& text) {
   if (byte() != 0xFF || word() != 0xFFFE) throw ArchiveError("not a Unicode string");
   std::uint64_t count = byte();
   if (count == 0xFF) {
@@ -51,7 +57,7 @@ std::string ArchiveReader::string() {
     if (count == 0xFFFF) count = dword();
   }
   if (count > bytesLeft() / 2) throw ArchiveError("string longer than the log");
-  return unitsToUtf8(take(static_cast<std::size_t>(count) * 2));
+  unitsToUtf8(take(static_cast<std::size_t>(count) * 2), text);
 }
 
 std::string ArchiveReader::line() {
@@ -59,9 +65,10 @@ std::string ArchiveReader::line() {
   for (std::size_t at = start; bytesLeft() - (at - start) >= 4; at += 2) {
     const auto unit = *storage::readU16(bytes_, at);
     if (unit == u'\r' && *storage::readU16(bytes_, at + 2) == u'\n') {
-      const auto units = bytes_.subspan(start, at - start);
+      std::string text;
+      unitsToUtf8(bytes_.subspan(start, at - start), text);
       pos_ = at + 4;
-      return unitsToUtf8(units);
+      return text;
     }
   }
   throw ArchiveError("line without its end");

@@ -27,6 +27,8 @@ class ArchiveReader {
   std::uint64_t qword();
   // A counted Unicode string, as UTF-8.
   std::string string();
+  // The same into `text`, whose storage is reused.
+  void string(std::string& text);
   // UTF-16LE units up to CR LF, as UTF-8 without the line end.
   std::string line();
   // The next count bytes as they are.

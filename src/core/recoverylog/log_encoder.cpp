@@ -117,7 +117,9 @@ std::string encodeRecoveryLog(const LogHeader& header,
   if (header.ntfs()) {
     const auto& entries = model.ntfsEntries();
     out.qword(entries.size());
-    for (const auto& row : entries.rows()) writeCells(out, row.cells());
+    for (const auto& row : entries.rows()) {
+      row.visitCells([&out](std::string_view cell) { out.string(cell); });
+    }
     out.dword(entries.fileEntryCounter());
     if (header.mode == LogMode::Deep) {
       out.dword(static_cast<std::uint32_t>(header.deep.driveExtents.size()));

@@ -40,7 +40,7 @@ std::size_t rowCount(const ArchiveReader& in, std::uint64_t count) {
 
 template <std::size_t N>
 void readCells(ArchiveReader& in, std::array<std::string, N>& row) {
-  for (auto& cell : row) cell = in.string();
+  for (auto& cell : row) in.string(cell);
 }
 
 template <std::size_t N>

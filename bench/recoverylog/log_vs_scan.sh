@@ -41,6 +41,8 @@ cleanup() {
   if [ "$temporary" = 1 ]; then rm -rf "$work"; fi
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 # shellcheck source=../fsrecovery/bench_images.sh
 . "$root/bench/fsrecovery/bench_images.sh"
 export MTOOLS_SKIP_CHECK=1
@@ -79,12 +81,13 @@ warm_up() {
 }
 
 # Seconds of wall time "$@" takes, output discarded; with cold=1 the page cache is dropped first.
+# A command that fails says so on stderr: its time would flatter the figures.
 cold=0
 seconds() {
   local start end
   [ "$cold" = 1 ] && drop_caches
   start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1 || true
+  "$@" >/dev/null 2>&1 || echo "FAILED (its time is not a measure): $*" >&2
   end=$(date +%s.%N)
   echo "$end - $start" | bc -l
 }
@@ -156,15 +159,18 @@ fi
 # The image as a throttled device: a read-only loop device, and this shell in a block-I/O
 # cgroup that limits reads from it. Prints nothing and returns 1 when the machine cannot.
 throttle_group=
+home_group=  # the cgroup this shell came from, to go back to
 attach_throttled() {
   local mbps=$1 dev=$2 bps majmin
   bps=$((mbps * 1000 * 1000))
   majmin=$(lsblk -dno MAJ:MIN "$dev" | tr -d ' ')
   if [ -d /sys/fs/cgroup/blkio ]; then
+    home_group=/sys/fs/cgroup/blkio$(awk -F: '$2 ~ /(^|,)blkio(,|$)/ { print $3 }' /proc/self/cgroup)
     throttle_group=/sys/fs/cgroup/blkio/quendrix-log-bench
     mkdir -p "$throttle_group"
     echo "$majmin $bps" >"$throttle_group/blkio.throttle.read_bps_device" || return 1
   elif [ -f /sys/fs/cgroup/cgroup.controllers ]; then
+    home_group=/sys/fs/cgroup$(awk -F: '$1 == "0" { print $3 }' /proc/self/cgroup)
     throttle_group=/sys/fs/cgroup/quendrix-log-bench
     echo +io >/sys/fs/cgroup/cgroup.subtree_control 2>/dev/null || true
     mkdir -p "$throttle_group"
@@ -176,14 +182,23 @@ attach_throttled() {
 }
 leave_throttled() {
   [ -n "$throttle_group" ] || return 0
-  echo $$ >"$(dirname "$throttle_group")/cgroup.procs"
+  echo $$ >"$home_group/cgroup.procs" 2>/dev/null ||
+    echo $$ >"$(dirname "$throttle_group")/cgroup.procs"
   rmdir "$throttle_group" 2>/dev/null || true
   throttle_group=
 }
 
-if can_drop && command -v losetup >/dev/null; then
+if ! can_drop || ! command -v losetup >/dev/null; then
+  echo
+  echo "(throttled runs left out: they need root and losetup)"
+else
   for mbps in ${LOG_BENCH_MBPS:-30 90 150}; do
-    dev=$(losetup -r -f --show "$img" 2>/dev/null) || break
+    if ! dev=$(losetup -r -f --show "$img" 2>/dev/null); then
+      dev=
+      echo
+      echo "(throttled runs left out: no free loop device for $img)"
+      break
+    fi
     if attach_throttled "$mbps" "$dev"; then
       echo
       echo "== $dev, reads throttled to $mbps MB/s, cold cache, in one process ($(uptime | sed 's/.*load/load/'))"

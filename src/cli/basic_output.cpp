@@ -87,7 +87,7 @@ std::string basicJson(const fsrecovery::BasicSearchOutcome& outcome, bool stoppe
       .field("from_log", fromLog)
       .field("calculated", counted(outcome.calculated));
   writeVolumeLayout(json, p);
-  json.field("directories_found", outcome.directoriesFound)
+  json.field("directories_found", counted(outcome.directoriesFound))
       .field("unreadable_sectors", counted(outcome.unreadableSectors))
       .field("stopped", stopped);
   if (p.fileSystemType == "NTFS") {

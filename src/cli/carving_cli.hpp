@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "storage/media_removed.hpp"
 #include "carving/carving_engine.hpp"
 #include "carving/search_outcome.hpp"
 #include "cli_context.hpp"
 #include "progress_display.hpp"
 #include "source_arg.hpp"
-#include "storage/media_removed.hpp"
 
 namespace quendrix::cli {
 

@@ -83,8 +83,9 @@ int showDeepResults(CliContext& ctx, const DeepResults& r, fsrecovery::Recovered
                          ", sectors " + std::to_string(request.firstSector) + " to " +
                          std::to_string(request.lastSector) + (stopped ? " (stopped)" : "") + ": ";
   if (request.wantedType == "NTFS") {
-    headline += std::to_string(outcome.foundCount) + " MFT records, " +
-                std::to_string(outcome.filesFound) + " files, " +
+    // A log does not keep how many records the scan met.
+    if (!r.fromLog) headline += std::to_string(outcome.foundCount) + " MFT records, ";
+    headline += std::to_string(outcome.filesFound) + " files, " +
                 std::to_string(model.nodes().size()) + " folders; volume start " +
                 std::to_string(outcome.ntfsOrigin.start) + ", " +
                 std::to_string(outcome.ntfsOrigin.spc) + " sectors per cluster (" +

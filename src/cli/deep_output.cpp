@@ -23,7 +23,7 @@ std::string deepJson(const deepsearch::DeepSearchRequest& request,
       .field("from_log", fromLog)
       .field("sectors_scanned", counted(outcome.sectorsScanned))
       .field("unreadable_sectors", counted(outcome.unreadableSectors))
-      .field("found", outcome.foundCount)
+      .field("found", counted(outcome.foundCount))
       .field("stopped", stopped);
   if (ntfs) {
     json.field("index_buffers", counted(std::uint64_t{tables.indexBuffers.size()}))

@@ -70,10 +70,9 @@ void addHelpExamples(CLI::App& app) {
 }  // namespace
 
 int runCli(int argc, const char* const* argv, CliContext& ctx) {
-  CLI::App app{
-      "Quendrix (Photo and Video): recovers photos, videos and other files from disks, "
-      "memory cards and disk images.",
-      "quendrix"};
+  CLI::App app{"Quendrix (Photo and Video): recovers photos, videos and other files from disks, "
+               "memory cards and disk images.",
+               "quendrix"};
   app.set_version_flag("-V,--version", std::string("quendrix ") + QUENDRIX_VERSION);
   app.add_flag("-q,--quiet", ctx.quiet, "No progress display");
   app.require_subcommand(1);

@@ -9,8 +9,8 @@
 
 #include "exit_codes.hpp"
 #include "recoverylog/log_messages.hpp"
-#include "recoverylog/recovery_log.hpp"
 #include "support/cli_run.hpp"
+#include "support/deleted_marks_log.hpp"
 #include "support/require_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_paths.hpp"
@@ -96,15 +96,20 @@ TEST_P(BasicLogCli, LoadedLogListsAsTheScanDid) {
   EXPECT_TRUE(has(json.out, "\"from_log\":true,\"calculated\":null,")) << json.out;
   EXPECT_TRUE(has(json.out, "\"unreadable_sectors\":null,")) << json.out;
 
-  // An NTFS log that ends with the entry table, without the deleted marks after it: the marks
-  // are read again from the records.
+  // An NTFS log keeps its files' deleted marks, and a load takes them from the log: with every
+  // mark set, every file is listed deleted. A log that ends with the entry table, without the
+  // marks, gets them again from the records.
   const std::string bytes = test::readFile(log);
-  std::string tag;
-  for (const char c : recoverylog::kDeletedFilesTag) tag += {c, '\0'};
-  if (const auto at = bytes.rfind(tag); at != std::string::npos) {
+  if (const auto part = test::deletedMarksPart(bytes)) {
     test::TempDir other;
+    const auto allDeleted = (other / "all_deleted.DPR").string();
+    test::writeFile(allDeleted, test::everyFileMarkedDeleted(bytes, part->marks));
+    const auto marked = run({"basic", "--load-log", allDeleted, "--all"});
+    ASSERT_EQ(marked.code, kExitOk) << marked.err;
+    EXPECT_TRUE(test::everyFileRowMarked(marked.out));
+
     const auto bare = (other / "bare.DPR").string();
-    test::writeFile(bare, bytes.substr(0, at - 4));
+    test::writeFile(bare, bytes.substr(0, part->start));
     const auto fromBare = run({"basic", "--load-log", bare, "--all"});
     ASSERT_EQ(fromBare.code, kExitOk) << fromBare.err;
     EXPECT_EQ(fromBare.out, run({"basic", "--load-log", log, "--all"}).out);

@@ -11,6 +11,7 @@
 
 #include "exit_codes.hpp"
 #include "support/cli_run.hpp"
+#include "support/deleted_marks_log.hpp"
 #include "support/md5_text.hpp"
 #include "support/require_fixture.hpp"
 #include "support/same_bytes.hpp"
@@ -177,6 +178,18 @@ TEST_P(DeepSaveCli, ALoadedLogListsAndSavesWhatTheScanDid) {
   const auto loaded = test::runQuendrix({"deep", "--load-log", log, "--all"}, o);
   ASSERT_EQ(loaded.code, kExitOk) << loaded.err;
   EXPECT_EQ(afterFirstLine(loaded.out), afterFirstLine(scanned.out));
+  // An NTFS log's deleted marks come from the log: with every mark set, every file is listed
+  // deleted.
+  const std::string bytes = test::readFile(log);
+  if (const auto part = test::deletedMarksPart(bytes)) {
+    const auto allDeleted = (dir / "all_deleted.DPR").string();
+    test::writeFile(allDeleted, test::everyFileMarkedDeleted(bytes, part->marks));
+    const auto marked = test::runQuendrix({"deep", "--load-log", allDeleted, "--all"}, o);
+    ASSERT_EQ(marked.code, kExitOk) << marked.err;
+    EXPECT_TRUE(test::everyFileRowMarked(marked.out));
+  } else {
+    EXPECT_NE(std::string_view(param.type), "NTFS") << "an NTFS log without marks";
+  }
   // What the log does not keep is null in the JSON, not zero.
   const auto json = test::runQuendrix({"deep", "--load-log", log, "--json"}, o);
   ASSERT_EQ(json.code, kExitOk) << json.err;

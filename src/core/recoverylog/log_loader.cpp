@@ -160,7 +160,6 @@ bool readDeletedFiles(ArchiveReader& in, fsrecovery::NtfsEntryTable& entries) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     rows[i].deleted = (std::to_integer<unsigned>(marks[i / 8]) >> (i % 8) & 1) != 0;
   }
-  if (!in.atEnd()) throw ArchiveError("bytes after the deleted marks");
   return true;
 }
 
@@ -260,6 +259,7 @@ LoadOutcome load(ArchiveReader& in, LogMode searchMode, LoadDecisions& decisions
     if (deep) h.deep.driveExtents = readRows<6>(in, in.dword());
     out.deletedFilesKept = readDeletedFiles(in, entries);
   }
+  if (!in.atEnd()) throw ArchiveError("bytes after the last field");
   progress.status(kCompletedText);
   out.result = Result::Loaded;
   return out;

@@ -346,8 +346,14 @@ TEST(NtfsEntryTable, ColumnsAndLookupByParent) {
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(*back, row);
   NtfsEntryRow index{.parent = 40, .sector = 999, .name = "x.jpg", .indexEntry = true};
-  EXPECT_EQ(index.cells()[0], "40|999|");
-  EXPECT_EQ(index.cells()[4], "1");
+  EXPECT_EQ(index.cells(), (std::array<std::string, 6>{"40|999|", "x.jpg", "", "", "1", "40"}));
+  // The widest numbers fill the key's text whole.
+  constexpr auto kMax = ~std::uint64_t{0};
+  const NtfsEntryRow widest{
+      .parent = ~std::uint32_t{0}, .record = kMax, .sector = kMax, .size = kMax, .created = kMax};
+  EXPECT_EQ(widest.cells(), (std::array<std::string, 6>{
+                                "4294967295|18446744073709551615|18446744073709551615|", "",
+                                "18446744073709551615", "18446744073709551615", "", "4294967295"}));
   EXPECT_EQ(NtfsEntryRow::fromCells(index.cells()), index);
   EXPECT_FALSE(NtfsEntryRow::fromCells({"x|1|", "", "", "", "", "y"}).has_value());
   // A log's key holds two or three numbers; the last "|" may be missing.

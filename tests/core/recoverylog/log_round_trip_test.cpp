@@ -51,9 +51,7 @@ std::string listingOf(RecoveredItemModel& model, const fsrecovery::BasicSearchRe
       text += row.name + '|' + row.type + '|' + std::to_string(row.size) + '|' + row.date + '|' +
               row.time + '|' + std::to_string(row.selfCluster) + '|' +
               std::to_string(row.parentCluster) + '|' + row.sfn + '|';
-      // The log keeps an NTFS file's six columns only; whether its record was in use is not
-      // among them.
-      if (!ntfs) text += row.deleted ? "D" : "-";
+      text += row.deleted ? "D" : "-";
       text += '\n';
     }
   }

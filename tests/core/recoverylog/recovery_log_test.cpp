@@ -206,6 +206,7 @@ TEST(RecoveryLogLoad, DamagedLogsAreRefusedAndLeaveTheTreeCleared) {
       {"deleted marks for more rows",
        patched(ntfs, utf16("FILES") + std::string("\x09", 1), utf16("FILES") + "\x11")},
       {"bytes after the deleted marks", ntfs + std::string(1, '\0')},
+      {"bytes after the marker line of a FAT log", fat + std::string(1, '\0')},
   };
   // Cut short inside or between any of the fields. A cut right after the last field of the
   // table is a log without deleted marks, which loads.

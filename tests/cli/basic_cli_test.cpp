@@ -17,57 +17,48 @@ std::string fixture(const std::string& dir, const std::string& name) {
   return (test::fixtureDir() / dir / name).string();
 }
 
-test::CliRun run(std::vector<std::string> args, bool stop = false) {
-  test::CliRunOptions o;
-  o.quiet = true;
-  o.stopBeforeStart = stop;
-  return test::runQuendrix(std::move(args), o);
-}
-
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 class BasicCli : public ::testing::Test {
  protected:
   void SetUp() override { QUENDRIX_REQUIRE_FIXTURE(fixture("fat", "two_parts.img")); }
 };
 
 TEST_F(BasicCli, TreeOfAVolume) {
-  const auto r = run({"basic", fixture("fat", "fat32.img"), "--tree"});
+  const auto r = test::runQuiet({"basic", fixture("fat", "fat32.img"), "--tree"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
-  EXPECT_TRUE(has(r.out, "FAT32 volume")) << r.out;
-  EXPECT_TRUE(has(r.out, "\n  Photos\n    Holiday 2024\n      Day Two\n")) << r.out;
-  EXPECT_TRUE(has(r.out, "\n  Trash Folder [deleted]\n    Sub Folder [deleted]\n")) << r.out;
+  EXPECT_TRUE(test::has(r.out, "FAT32 volume")) << r.out;
+  EXPECT_TRUE(test::has(r.out, "\n  Photos\n    Holiday 2024\n      Day Two\n")) << r.out;
+  EXPECT_TRUE(test::has(r.out, "\n  Trash Folder [deleted]\n    Sub Folder [deleted]\n")) << r.out;
 }
 
 TEST_F(BasicCli, ListsOneFolderAndEveryFolder) {
-  const auto list = run({"basic", fixture("fat", "fat16.img"), "--list", "Root/Docs"});
+  const auto list = test::runQuiet({"basic", fixture("fat", "fat16.img"), "--list", "Root/Docs"});
   ASSERT_EQ(list.code, kExitOk) << list.err;
-  EXPECT_TRUE(has(list.out, "Old  FOLDER")) << list.out;
-  EXPECT_TRUE(has(list.out, "Report Final.docx  Microsoft Word File")) << list.out;
-  EXPECT_TRUE(has(list.out, "Deleted Memo.txt  Text file")) << list.out;
-  EXPECT_EQ(run({"basic", fixture("fat", "fat16.img"), "--list", "Root/Nowhere"}).code, kExitUsage);
-  const auto all = run({"basic", fixture("fat", "fat16.img"), "--all"});
+  EXPECT_TRUE(test::has(list.out, "Old  FOLDER")) << list.out;
+  EXPECT_TRUE(test::has(list.out, "Report Final.docx  Microsoft Word File")) << list.out;
+  EXPECT_TRUE(test::has(list.out, "Deleted Memo.txt  Text file")) << list.out;
+  EXPECT_EQ(test::runQuiet({"basic", fixture("fat", "fat16.img"), "--list", "Root/Nowhere"}).code,
+            kExitUsage);
+  const auto all = test::runQuiet({"basic", fixture("fat", "fat16.img"), "--all"});
   ASSERT_EQ(all.code, kExitOk) << all.err;
-  EXPECT_TRUE(has(all.out, "Root/Photos/Holiday 2024/Day Two:\nNOTES.TXT")) << all.out;
-  EXPECT_TRUE(has(all.out, "Root/Trash Folder/Sub Folder:\n_ONE.TXT")) << all.out;
+  EXPECT_TRUE(test::has(all.out, "Root/Photos/Holiday 2024/Day Two:\nNOTES.TXT")) << all.out;
+  EXPECT_TRUE(test::has(all.out, "Root/Trash Folder/Sub Folder:\n_ONE.TXT")) << all.out;
 }
 
 TEST_F(BasicCli, Json) {
-  const auto r = run({"basic", fixture("fat", "fat32.img"), "--all", "--json"});
+  const auto r = test::runQuiet({"basic", fixture("fat", "fat32.img"), "--all", "--json"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
-  EXPECT_TRUE(has(r.out, R"({"volume":{"device":")")) << r.out;
-  EXPECT_TRUE(has(r.out, R"("type":"FAT32")"));
-  EXPECT_TRUE(has(r.out, R"({"path":"Root/Trash Folder","self":)")) << r.out;
-  EXPECT_TRUE(has(r.out, R"("deleted":true,"date":")"));
-  EXPECT_TRUE(has(
+  EXPECT_TRUE(test::has(r.out, R"({"volume":{"device":")")) << r.out;
+  EXPECT_TRUE(test::has(r.out, R"("type":"FAT32")"));
+  EXPECT_TRUE(test::has(r.out, R"({"path":"Root/Trash Folder","self":)")) << r.out;
+  EXPECT_TRUE(test::has(r.out, R"("deleted":true,"date":")"));
+  EXPECT_TRUE(test::has(
       r.out,
       R"({"path":"Root/Docs/Report Final.docx","name":"Report Final.docx","size":12,"deleted":false,"first_cluster":)"))
       << r.out;
-  EXPECT_TRUE(has(r.out, R"("type":"Microsoft Word File","sfn":"REPORT~1.DOC"})"));
+  EXPECT_TRUE(test::has(r.out, R"("type":"Microsoft Word File","sfn":"REPORT~1.DOC"})"));
   // Without --all or --list, no files.
-  EXPECT_TRUE(has(run({"basic", fixture("fat", "fat32.img"), "--json"}).out, R"("files":[]})"));
+  EXPECT_TRUE(test::has(test::runQuiet({"basic", fixture("fat", "fat32.img"), "--json"}).out,
+                        R"("files":[]})"));
 }
 
 TEST_F(BasicCli, WipedBootSectorIsReadWhenTheFileSystemIsNamed) {
@@ -76,13 +67,13 @@ TEST_F(BasicCli, WipedBootSectorIsReadWhenTheFileSystemIsNamed) {
   std::fill_n(bytes.begin(), 512, '\0');
   const std::string wiped = (dir / "wiped.img").string();
   test::writeFile(wiped, bytes);
-  const auto unnamed = run({"basic", wiped});
+  const auto unnamed = test::runQuiet({"basic", wiped});
   EXPECT_EQ(unnamed.code, kExitUsage) << unnamed.err;
-  const auto named = run({"basic", wiped, "--fs", "fat16", "--tree"});
+  const auto named = test::runQuiet({"basic", wiped, "--fs", "fat16", "--tree"});
   ASSERT_EQ(named.code, kExitOk) << named.err;
-  EXPECT_TRUE(has(named.out, "FAT16 volume")) << named.out;
-  EXPECT_TRUE(has(named.out, "\n  Photos\n    Holiday 2024\n      Day Two\n")) << named.out;
-  EXPECT_EQ(run({"basic", wiped, "--fs", "ext4"}).code, kExitUsage);
+  EXPECT_TRUE(test::has(named.out, "FAT16 volume")) << named.out;
+  EXPECT_TRUE(test::has(named.out, "\n  Photos\n    Holiday 2024\n      Day Two\n")) << named.out;
+  EXPECT_EQ(test::runQuiet({"basic", wiped, "--fs", "ext4"}).code, kExitUsage);
 }
 
 TEST_F(BasicCli, WipedNtfsBootSectorIsReadFromItsBackupWhenNamed) {
@@ -93,65 +84,67 @@ TEST_F(BasicCli, WipedNtfsBootSectorIsReadFromItsBackupWhenNamed) {
   std::fill_n(ntfs.begin(), 512, '\0');
   const std::string wipedNtfs = (dir / "wiped-ntfs.img").string();
   test::writeFile(wipedNtfs, ntfs);
-  EXPECT_EQ(run({"basic", wipedNtfs}).code, kExitUsage);
-  const auto namedNtfs = run({"basic", wipedNtfs, "--fs", "NTFS", "--tree"});
+  EXPECT_EQ(test::runQuiet({"basic", wipedNtfs}).code, kExitUsage);
+  const auto namedNtfs = test::runQuiet({"basic", wipedNtfs, "--fs", "NTFS", "--tree"});
   ASSERT_EQ(namedNtfs.code, kExitOk) << namedNtfs.err;
-  EXPECT_TRUE(has(namedNtfs.out, "NTFS volume")) << namedNtfs.out;
-  EXPECT_TRUE(has(namedNtfs.out, "\n  docs\n    sub\n")) << namedNtfs.out;
+  EXPECT_TRUE(test::has(namedNtfs.out, "NTFS volume")) << namedNtfs.out;
+  EXPECT_TRUE(test::has(namedNtfs.out, "\n  docs\n    sub\n")) << namedNtfs.out;
 }
 
 TEST_F(BasicCli, DiskWithPartitions) {
-  const auto ask = run({"basic", fixture("fat", "two_parts.img")});
+  const auto ask = test::runQuiet({"basic", fixture("fat", "two_parts.img")});
   EXPECT_EQ(ask.code, kExitUsage);
-  EXPECT_TRUE(has(ask.err, "choose one with --partition N")) << ask.err;
-  EXPECT_TRUE(has(ask.err, "Partition - 2 ( FAT32 )")) << ask.err;
-  const auto second = run({"basic", fixture("fat", "two_parts.img"), "--partition", "2"});
+  EXPECT_TRUE(test::has(ask.err, "choose one with --partition N")) << ask.err;
+  EXPECT_TRUE(test::has(ask.err, "Partition - 2 ( FAT32 )")) << ask.err;
+  const auto second =
+      test::runQuiet({"basic", fixture("fat", "two_parts.img"), "--partition", "2"});
   ASSERT_EQ(second.code, kExitOk) << second.err;
-  EXPECT_TRUE(has(second.out, "FAT32 volume")) << second.out;
-  EXPECT_EQ(run({"basic", fixture("fat", "two_parts.img"), "--partition", "3"}).code, kExitUsage);
+  EXPECT_TRUE(test::has(second.out, "FAT32 volume")) << second.out;
+  EXPECT_EQ(test::runQuiet({"basic", fixture("fat", "two_parts.img"), "--partition", "3"}).code,
+            kExitUsage);
   // One partition: it is used.
-  const auto card = run({"basic", fixture("fat", "memory_card.img"), "--tree"});
+  const auto card = test::runQuiet({"basic", fixture("fat", "memory_card.img"), "--tree"});
   ASSERT_EQ(card.code, kExitOk) << card.err;
-  EXPECT_TRUE(has(card.out, "    _01CAMER [deleted]\n")) << card.out;
+  EXPECT_TRUE(test::has(card.out, "    _01CAMER [deleted]\n")) << card.out;
 }
 
 TEST_F(BasicCli, NtfsVolumeTreeListAndJson) {
   const auto img = fixture("ntfs", "tree.img");
   if (std::filesystem::exists(fixture("ntfs", "fuse-unavailable"))) GTEST_SKIP() << "no FUSE";
   QUENDRIX_REQUIRE_FIXTURE(img);
-  const auto tree = run({"basic", img, "--tree"});
+  const auto tree = test::runQuiet({"basic", img, "--tree"});
   ASSERT_EQ(tree.code, kExitOk) << tree.err;
-  EXPECT_TRUE(has(tree.out, "NTFS volume")) << tree.out;
-  EXPECT_TRUE(has(tree.out, "    sub\n")) << tree.out;
-  EXPECT_TRUE(has(tree.out, "container [deleted]")) << tree.out;
+  EXPECT_TRUE(test::has(tree.out, "NTFS volume")) << tree.out;
+  EXPECT_TRUE(test::has(tree.out, "    sub\n")) << tree.out;
+  EXPECT_TRUE(test::has(tree.out, "container [deleted]")) << tree.out;
 
-  const auto list = run({"basic", img, "--list", "Root/docs"});
+  const auto list = test::runQuiet({"basic", img, "--list", "Root/docs"});
   ASSERT_EQ(list.code, kExitOk) << list.err;
-  EXPECT_TRUE(has(list.out, "report.pdf  PDF file")) << list.out;
-  EXPECT_TRUE(has(list.out, "old.txt")) << list.out;
+  EXPECT_TRUE(test::has(list.out, "report.pdf  PDF file")) << list.out;
+  EXPECT_TRUE(test::has(list.out, "old.txt")) << list.out;
 
-  const auto json = run({"basic", img, "--all", "--json"});
+  const auto json = test::runQuiet({"basic", img, "--all", "--json"});
   ASSERT_EQ(json.code, kExitOk) << json.err;
-  EXPECT_TRUE(has(json.out, R"("type":"NTFS")")) << json.out;
-  EXPECT_TRUE(has(json.out, R"("path":"Root/docs/sub/b.jpg","name":"b.jpg","size":3000,)"
-                            R"("deleted":false,"record":)"))
+  EXPECT_TRUE(test::has(json.out, R"("type":"NTFS")")) << json.out;
+  EXPECT_TRUE(test::has(json.out, R"("path":"Root/docs/sub/b.jpg","name":"b.jpg","size":3000,)"
+                                  R"("deleted":false,"record":)"))
       << json.out;
-  EXPECT_FALSE(has(json.out, R"("first_cluster")")) << json.out;
-  EXPECT_TRUE(has(json.out, R"("path":"Root/container/moved/deep.txt")")) << json.out;
+  EXPECT_FALSE(test::has(json.out, R"("first_cluster")")) << json.out;
+  EXPECT_TRUE(test::has(json.out, R"("path":"Root/container/moved/deep.txt")")) << json.out;
 }
 
 TEST_F(BasicCli, SmallNtfsVolumeFromTheVolumeFixtures) {
   QUENDRIX_REQUIRE_FIXTURE(fixture("volumes", "ntfs.img"));
-  const auto r = run({"basic", fixture("volumes", "ntfs.img"), "--tree"});
+  const auto r = test::runQuiet({"basic", fixture("volumes", "ntfs.img"), "--tree"});
   EXPECT_EQ(r.code, kExitOk) << r.err;
-  EXPECT_TRUE(has(r.out, "Root\n  QVX_Miscellaneous\n  $Extend\n")) << r.out;
+  EXPECT_TRUE(test::has(r.out, "Root\n  QVX_Miscellaneous\n  $Extend\n")) << r.out;
 }
 
 TEST_F(BasicCli, InterruptedScanPrintsWhatWasFound) {
-  const auto r = run({"basic", fixture("fat", "fat16.img"), "--tree"}, true);
+  const auto r = test::runQuiet({"basic", fixture("fat", "fat16.img"), "--tree"}, true);
   EXPECT_EQ(r.code, kExitInterrupted) << r.err;
-  EXPECT_TRUE(has(r.out, "Root\n")) << r.out;
-  EXPECT_TRUE(has(r.out, "QVX_Miscellaneous")) << r.out;
+  EXPECT_TRUE(test::has(r.out, "Root\n")) << r.out;
+  EXPECT_TRUE(test::has(r.out, "QVX_Miscellaneous")) << r.out;
 }
 
 }  // namespace

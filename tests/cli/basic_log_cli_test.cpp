@@ -18,17 +18,6 @@
 namespace quendrix::cli {
 namespace {
 
-test::CliRun run(std::vector<std::string> args, bool stop = false) {
-  test::CliRunOptions o;
-  o.quiet = true;
-  o.stopBeforeStart = stop;
-  return test::runQuendrix(std::move(args), o);
-}
-
-bool has(const std::string& text, std::string_view part) {
-  return text.find(part) != std::string::npos;
-}
-
 std::vector<std::string> namesIn(const std::filesystem::path& dir) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
@@ -74,27 +63,27 @@ TEST_P(BasicLogCli, LoadedLogListsAsTheScanDid) {
   scanArgs.insert(scanArgs.end(), GetParam().listing.begin(), GetParam().listing.end());
   const auto startFolder = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  auto scan = run(scanArgs);
+  auto scan = test::runQuiet(scanArgs);
   std::filesystem::current_path(startFolder);
   ASSERT_EQ(scan.code, kExitOk) << scan.err;
-  EXPECT_TRUE(has(scan.err, recoverylog::kSavedText)) << scan.err;
+  EXPECT_TRUE(test::has(scan.err, recoverylog::kSavedText)) << scan.err;
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"scan.DPR", "volume.img"}));
 
   std::vector<std::string> loadArgs{"basic", "--load-log", log};
   loadArgs.insert(loadArgs.end(), GetParam().listing.begin(), GetParam().listing.end());
-  const auto loaded = run(loadArgs);
+  const auto loaded = test::runQuiet(loadArgs);
   ASSERT_EQ(loaded.code, kExitOk) << loaded.err;
-  EXPECT_TRUE(has(loaded.err, recoverylog::kLoadedText)) << loaded.err;
+  EXPECT_TRUE(test::has(loaded.err, recoverylog::kLoadedText)) << loaded.err;
   // The same listing; the volume is named by its full path now.
   const auto named = scan.out.find("volume.img");
   if (named != std::string::npos) scan.out.replace(named, 10, image);
   EXPECT_EQ(loaded.out, scan.out);
 
   // The counts the log does not keep are null in the JSON, not zeros.
-  const auto json = run({"basic", "--load-log", log, "--json"});
+  const auto json = test::runQuiet({"basic", "--load-log", log, "--json"});
   ASSERT_EQ(json.code, kExitOk) << json.err;
-  EXPECT_TRUE(has(json.out, "\"from_log\":true,\"calculated\":null,")) << json.out;
-  EXPECT_TRUE(has(json.out, "\"unreadable_sectors\":null,")) << json.out;
+  EXPECT_TRUE(test::has(json.out, "\"from_log\":true,\"calculated\":null,")) << json.out;
+  EXPECT_TRUE(test::has(json.out, "\"unreadable_sectors\":null,")) << json.out;
 
   // An NTFS log keeps its files' deleted marks, and a load takes them from the log: with every
   // mark set, every file is listed deleted. A log that ends with the entry table, without the
@@ -104,30 +93,30 @@ TEST_P(BasicLogCli, LoadedLogListsAsTheScanDid) {
     test::TempDir other;
     const auto allDeleted = (other / "all_deleted.DPR").string();
     test::writeFile(allDeleted, test::everyFileMarkedDeleted(bytes, part->marks));
-    const auto marked = run({"basic", "--load-log", allDeleted, "--all"});
+    const auto marked = test::runQuiet({"basic", "--load-log", allDeleted, "--all"});
     ASSERT_EQ(marked.code, kExitOk) << marked.err;
     EXPECT_TRUE(test::everyFileRowMarked(marked.out));
 
     const auto bare = (other / "bare.DPR").string();
     test::writeFile(bare, bytes.substr(0, part->start));
-    const auto fromBare = run({"basic", "--load-log", bare, "--all"});
+    const auto fromBare = test::runQuiet({"basic", "--load-log", bare, "--all"});
     ASSERT_EQ(fromBare.code, kExitOk) << fromBare.err;
-    EXPECT_EQ(fromBare.out, run({"basic", "--load-log", log, "--all"}).out);
+    EXPECT_EQ(fromBare.out, test::runQuiet({"basic", "--load-log", log, "--all"}).out);
   } else {
     EXPECT_EQ(GetParam().fixture.find("ntfs"), std::string::npos) << "an NTFS log without marks";
   }
 
   // Saved again over the old log: replaced whole, nothing else left in the folder.
-  ASSERT_EQ(run({"basic", image, "--save-log", log}).code, kExitOk);
+  ASSERT_EQ(test::runQuiet({"basic", image, "--save-log", log}).code, kExitOk);
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"scan.DPR", "volume.img"}));
 
   // Saving after a load gives the files a save after the scan gives.
   test::TempDir out;
-  const auto afterScan =
-      run({"basic", image, "--save", "--dest", (out / "scan").string(), "--allow-same-device"});
+  const auto afterScan = test::runQuiet(
+      {"basic", image, "--save", "--dest", (out / "scan").string(), "--allow-same-device"});
   ASSERT_EQ(afterScan.code, kExitOk) << afterScan.err;
-  const auto afterLoad = run({"basic", "--load-log", log, "--save", "--dest",
-                              (out / "log").string(), "--allow-same-device"});
+  const auto afterLoad = test::runQuiet({"basic", "--load-log", log, "--save", "--dest",
+                                         (out / "log").string(), "--allow-same-device"});
   ASSERT_EQ(afterLoad.code, kExitOk) << afterLoad.err;
   const auto saved = filesBelow(out / "scan");
   EXPECT_FALSE(saved.empty());
@@ -135,9 +124,9 @@ TEST_P(BasicLogCli, LoadedLogListsAsTheScanDid) {
 
   // The image moved elsewhere: the log cannot find its media.
   std::filesystem::rename(image, dir / "moved.img");
-  const auto moved = run({"basic", "--load-log", log, "--yes"});
+  const auto moved = test::runQuiet({"basic", "--load-log", log, "--yes"});
   EXPECT_EQ(moved.code, kExitFailure);
-  EXPECT_TRUE(has(moved.err, recoverylog::kMediaMovedOrRemovedText)) << moved.err;
+  EXPECT_TRUE(test::has(moved.err, recoverylog::kMediaMovedOrRemovedText)) << moved.err;
   EXPECT_TRUE(moved.out.empty()) << moved.out;
 }
 
@@ -159,18 +148,19 @@ TEST(BasicLogCliFailures, DamagedLogsAndWrongUse) {
   test::TempDir dir;
   const auto garbage = (dir / "garbage.DPR").string();
   test::writeFile(garbage, std::string("\xFF\xFE\xFF\x04L\0O\0G\0", 11));
-  const auto bad = run({"basic", "--load-log", garbage});
+  const auto bad = test::runQuiet({"basic", "--load-log", garbage});
   EXPECT_EQ(bad.code, kExitFailure);
-  EXPECT_TRUE(has(bad.err, recoverylog::kCorruptedText)) << bad.err;
+  EXPECT_TRUE(test::has(bad.err, recoverylog::kCorruptedText)) << bad.err;
 
-  EXPECT_EQ(run({"basic", "--load-log", (dir / "none.DPR").string()}).code, kExitFailure);
-  EXPECT_EQ(run({"basic"}).code, kExitUsage);
+  EXPECT_EQ(test::runQuiet({"basic", "--load-log", (dir / "none.DPR").string()}).code,
+            kExitFailure);
+  EXPECT_EQ(test::runQuiet({"basic"}).code, kExitUsage);
   const auto image = (test::fixtureDir() / "fat" / "fat16.img").string();
-  EXPECT_EQ(run({"basic", image, "--load-log", garbage}).code, kExitUsage);
+  EXPECT_EQ(test::runQuiet({"basic", image, "--load-log", garbage}).code, kExitUsage);
 
   // A folder that cannot be written: nothing is saved, and the command says so.
   const auto nowhere = (dir / "missing-folder" / "scan.DPR").string();
-  const auto refused = run({"basic", image, "--save-log", nowhere});
+  const auto refused = test::runQuiet({"basic", image, "--save-log", nowhere});
   EXPECT_EQ(refused.code, kExitFailure);
   EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
@@ -180,12 +170,12 @@ TEST(BasicLogCliFailures, StoppedScanWritesWhatItFound) {
   QUENDRIX_REQUIRE_FIXTURE(image);
   test::TempDir dir;
   const auto log = (dir / "stopped.DPR").string();
-  const auto stopped = run({"basic", image, "--save-log", log}, /*stop=*/true);
+  const auto stopped = test::runQuiet({"basic", image, "--save-log", log}, /*stop=*/true);
   EXPECT_EQ(stopped.code, kExitInterrupted) << stopped.err;
   ASSERT_TRUE(std::filesystem::exists(log));
-  const auto loaded = run({"basic", "--load-log", log, "--tree"});
+  const auto loaded = test::runQuiet({"basic", "--load-log", log, "--tree"});
   EXPECT_EQ(loaded.code, kExitOk) << loaded.err;
-  EXPECT_TRUE(has(loaded.out, "FAT16 volume")) << loaded.out;
+  EXPECT_TRUE(test::has(loaded.out, "FAT16 volume")) << loaded.out;
 }
 
 }  // namespace

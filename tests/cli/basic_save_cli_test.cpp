@@ -12,16 +12,6 @@
 namespace quendrix::cli {
 namespace {
 
-test::CliRun run(std::vector<std::string> args) {
-  test::CliRunOptions o;
-  o.quiet = true;
-  return test::runQuendrix(std::move(args), o);
-}
-
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 class BasicSaveCli : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -37,9 +27,9 @@ class BasicSaveCli : public ::testing::Test {
 
 TEST_F(BasicSaveCli, DestinationOnTheSourceFileSystemIsRefused) {
   const auto out = dir / "out";
-  const auto r = run({"basic", image, "--save", "--dest", out.string()});
+  const auto r = test::runQuiet({"basic", image, "--save", "--dest", out.string()});
   EXPECT_EQ(r.code, kExitFailure) << r.err;
-  EXPECT_TRUE(has(r.err, "--allow-same-device")) << r.err;
+  EXPECT_TRUE(test::has(r.err, "--allow-same-device")) << r.err;
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
@@ -59,7 +49,7 @@ TEST_F(BasicSaveCli, OptionsThatDoNotFit) {
   for (const auto& c : cases) {
     std::vector<std::string> args{"basic", image};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
-    const auto r = run(args);
+    const auto r = test::runQuiet(args);
     EXPECT_EQ(r.code, c.code) << ::testing::PrintToString(c.extra) << r.err;
   }
   EXPECT_FALSE(std::filesystem::exists(out));

@@ -30,4 +30,11 @@ CliRun runQuendrix(std::vector<std::string> args, const CliRunOptions& options) 
   return {code, out.str(), err.str()};
 }
 
+CliRun runQuiet(std::vector<std::string> args, bool stopBeforeStart) {
+  CliRunOptions o;
+  o.quiet = true;
+  o.stopBeforeStart = stopBeforeStart;
+  return runQuendrix(std::move(args), o);
+}
+
 }  // namespace quendrix::test

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/platform_services.hpp"
@@ -30,5 +31,14 @@ struct CliRunOptions {
 
 // Runs the quendrix command line in-process; args exclude the program name.
 CliRun runQuendrix(std::vector<std::string> args, const CliRunOptions& options = {});
+
+// The same without the progress display, as most command tests run it; with stopBeforeStart,
+// as if Ctrl-C came at once.
+CliRun runQuiet(std::vector<std::string> args, bool stopBeforeStart = false);
+
+// Whether the output text holds part.
+inline bool has(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
 
 }  // namespace quendrix::test

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "../bench_support.hpp"
 #include "deepsearch/fat_analysis.hpp"
 #include "deepsearch/fat_found_arranging.hpp"
 #include "storage/volume.hpp"
@@ -37,11 +38,6 @@ class ZeroDevice final : public storage::RawDevice {
 double since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
-
-class Clock final : public fsrecovery::LocalClock {
- public:
-  fsrecovery::LocalDateTime now() const override { return {2026, 12, 12, 12, 0, 0}; }
-};
 
 }  // namespace
 
@@ -106,7 +102,8 @@ int main(int argc, char** argv) {
   fsrecovery::DirNameCounter names;
   t0 = std::chrono::steady_clock::now();
   deepsearch::locateMissingFatCopies(ctx, found);
-  deepsearch::arrangeFoundFileSystems(ctx, dirs, found, model, names, Clock().now(), progress);
+  deepsearch::arrangeFoundFileSystems(ctx, dirs, found, model, names, bench::FixedClock().now(),
+                                      progress);
   const double arranging = since(t0);
 
   rusage usage{};

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "../bench_support.hpp"
 #include "cli_context.hpp"
 #include "folder_results.hpp"
 #include "fsrecovery/basic_search.hpp"
@@ -46,18 +47,6 @@
 namespace {
 
 using namespace quendrix;
-
-class Clock final : public fsrecovery::LocalClock {
- public:
-  fsrecovery::LocalDateTime now() const override { return {2026, 1, 1, 0, 0, 0}; }
-};
-
-class Reporter final : public diagnostics::ErrorReporter {
- public:
-  void report(const diagnostics::ErrorIdentity&, const std::string& detail) override {
-    std::fprintf(stderr, "fault: %s\n", detail.c_str());
-  }
-};
 
 class Yes final : public recoverylog::LoadDecisions {
  public:
@@ -117,7 +106,7 @@ double timed(const std::function<void()>& call) {
 std::pair<std::uint64_t, std::uint64_t> listEverything(
     platform::PosixDeviceOpener& opener, const fsrecovery::BasicSearchRequest& request,
     const fsrecovery::BasicSearchOutcome& outcome, fsrecovery::RecoveredItemModel& model,
-    const Clock& clock) {
+    const bench::FixedClock& clock) {
   auto volume =
       storage::Volume::open(opener, request.devicePath, request.firstSector, request.sectorCount);
   if (!volume) {
@@ -157,8 +146,8 @@ int main(int argc, char** argv) {
   const int rounds = args.size() > 2 ? std::max(1, std::atoi(args[2].c_str())) : 3;
 
   platform::PosixDeviceOpener opener;
-  Clock clock;
-  Reporter reporter;
+  bench::FixedClock clock;
+  bench::StderrReporter reporter;
   NullProgressSink progress;
   const std::string type = storage::volumeFileSystemAt(opener, image);
   const auto probe = opener.open(image);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../bench_support.hpp"
 #include "diagnostics/error_guard.hpp"
 #include "fsrecovery/basic_search.hpp"
 #include "fsrecovery/cluster_chain.hpp"
@@ -29,18 +30,6 @@
 namespace {
 
 using namespace quendrix;
-
-class Clock final : public fsrecovery::LocalClock {
- public:
-  fsrecovery::LocalDateTime now() const override { return {2026, 1, 1, 0, 0, 0}; }
-};
-
-class Reporter final : public diagnostics::ErrorReporter {
- public:
-  void report(const diagnostics::ErrorIdentity&, const std::string& detail) override {
-    std::fprintf(stderr, "fault: %s\n", detail.c_str());
-  }
-};
 
 // A plain file written with stdio, as a destination folder would get it.
 class StdioTarget final : public saving::FileTarget {
@@ -121,8 +110,8 @@ int main(int argc, char** argv) {
   const std::uint64_t sectors = *probe->sizeBytes() / 512;
   fsrecovery::RecoveredItemModel model;
   fsrecovery::DirNameCounter dirNames;
-  Clock clock;
-  Reporter reporter;
+  bench::FixedClock clock;
+  bench::StderrReporter reporter;
   NullProgressSink progress;
   fsrecovery::BasicSearch search(opener, model, dirNames, clock, reporter);
   const auto outcome = search.run({image, 0, sectors, type}, progress, {});

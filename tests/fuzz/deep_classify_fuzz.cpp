@@ -12,23 +12,10 @@
 
 #include "deepsearch/deep_listing.hpp"
 #include "deepsearch/deep_search.hpp"
+#include "fuzz/fuzz_support.hpp"
 #include "support/memory_device.hpp"
 
-namespace {
-
 using namespace quendrix;
-
-class AbortingReporter final : public diagnostics::ErrorReporter {
- public:
-  void report(const diagnostics::ErrorIdentity&, const std::string&) override { std::abort(); }
-};
-
-class FixedClock final : public fsrecovery::LocalClock {
- public:
-  fsrecovery::LocalDateTime now() const override { return {2026, 1, 2, 3, 4, 6}; }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 512 || size > (256u << 10)) return 0;
@@ -48,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fsrecovery::RecoveredItemModel model;
     deepsearch::DeepScanTables tables;
     fsrecovery::DirNameCounter dirNames;
-    FixedClock clock;
-    AbortingReporter reporter;
+    fuzz::FixedClock clock;
+    fuzz::AbortingReporter reporter;
     NullProgressSink progress;
     deepsearch::DeepSearch search(opener, model, tables, dirNames, clock, reporter);
     const auto outcome = search.run({"image", 0, sectors - 1, type}, progress, {});

@@ -14,23 +14,10 @@
 #include "fsrecovery/basic_search.hpp"
 #include "fsrecovery/fat_entry_parser.hpp"
 #include "fsrecovery/fat_listing.hpp"
+#include "fuzz/fuzz_support.hpp"
 #include "support/memory_device.hpp"
 
-namespace {
-
 using namespace quendrix;
-
-class AbortingReporter final : public diagnostics::ErrorReporter {
- public:
-  void report(const diagnostics::ErrorIdentity&, const std::string&) override { std::abort(); }
-};
-
-class FixedClock final : public fsrecovery::LocalClock {
- public:
-  fsrecovery::LocalDateTime now() const override { return {2026, 1, 2, 3, 4, 6}; }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
@@ -58,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   opener.size = count * 512;
   fsrecovery::RecoveredItemModel model;
   fsrecovery::DirNameCounter dirNames;
-  FixedClock clock;
-  AbortingReporter reporter;
+  fuzz::FixedClock clock;
+  fuzz::AbortingReporter reporter;
   NullProgressSink progress;
   fsrecovery::BasicSearch search(opener, model, dirNames, clock, reporter);
   const auto outcome =

@@ -16,21 +16,12 @@
 #include "fsrecovery/basic_search.hpp"
 #include "fsrecovery/ntfs_listing.hpp"
 #include "fsrecovery/ntfs_record.hpp"
+#include "fuzz/fuzz_support.hpp"
 #include "support/memory_device.hpp"
 
 namespace {
 
 using namespace quendrix;
-
-class AbortingReporter final : public diagnostics::ErrorReporter {
- public:
-  void report(const diagnostics::ErrorIdentity&, const std::string&) override { std::abort(); }
-};
-
-class FixedClock final : public fsrecovery::LocalClock {
- public:
-  fsrecovery::LocalDateTime now() const override { return {2026, 1, 2, 3, 4, 6}; }
-};
 
 void parseRecord(std::vector<std::byte> record) {
   fsrecovery::applyFixup(record);
@@ -81,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   opener.set(std::move(image));
   fsrecovery::RecoveredItemModel model;
   fsrecovery::DirNameCounter dirNames;
-  FixedClock clock;
-  AbortingReporter reporter;
+  fuzz::FixedClock clock;
+  fuzz::AbortingReporter reporter;
   NullProgressSink progress;
   fsrecovery::BasicSearch search(opener, model, dirNames, clock, reporter);
   const auto outcome = search.run({"image", 0, sectors, "NTFS"}, progress, {});
